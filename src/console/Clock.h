@@ -1,0 +1,38 @@
+#pragma once
+
+namespace leavemsg {
+
+// The local date and time of day as the screens use them.
+struct LocalDateTime {
+    int year = 2000;   // full year, e.g. 2026
+    int month = 1;     // 1-12
+    int day = 1;       // 1-31
+    int hour = 0;      // 0-23
+    int minute = 0;    // 0-59
+    int second = 0;    // 0-59
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual LocalDateTime now() const = 0;
+};
+
+// The system's local time.
+class SystemClock final : public Clock {
+public:
+    LocalDateTime now() const override;
+};
+
+// A clock that shows whatever the test sets.
+class FixedClock final : public Clock {
+public:
+    explicit FixedClock(LocalDateTime time = {}) : time_(time) {}
+    LocalDateTime now() const override { return time_; }
+    void set(LocalDateTime time) { time_ = time; }
+
+private:
+    LocalDateTime time_;
+};
+
+}  // namespace leavemsg

@@ -1,0 +1,222 @@
+#include "console/Console.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "console/ScreenImage.h"
+
+namespace leavemsg {
+
+Console::Console(Terminal& terminal) : terminal_(terminal) {
+    cells_.fill(Cell{' ', makeAttribute(7, 0)});
+}
+
+void Console::moveCursor(int row, int column) {
+    cursor_.row = std::clamp(row, 1, ScreenRows);
+    cursor_.column = std::clamp(column, 1, ScreenColumns);
+    wrapPending_ = false;
+}
+
+void Console::setCursorVisible(bool visible) { cursor_.visible = visible; }
+
+void Console::setColors(int foreground) { foreground_ = foreground & 0x1F; }
+
+void Console::setColors(int foreground, int background) {
+    foreground_ = foreground & 0x1F;
+    background_ = background & 0x07;
+}
+
+void Console::setColors(int foreground, int background, int border) {
+    setColors(foreground, background);
+    border_ = border & 0x0F;
+}
+
+void Console::scrollUp() {
+    std::copy(cells_.begin() + ScreenColumns, cells_.end(), cells_.begin());
+    std::fill(cells_.end() - ScreenColumns, cells_.end(), Cell{' ', attribute()});
+}
+
+void Console::lineEnd() {
+    wrapPending_ = false;
+    cursor_.column = 1;
+    if (cursor_.row == ScreenRows) {
+        scrollUp();
+    } else {
+        ++cursor_.row;
+    }
+}
+
+void Console::putCharacter(unsigned char character) {
+    if (wrapPending_) lineEnd();
+    cells_[cellIndex(cursor_.row, cursor_.column)] = Cell{character, attribute()};
+    if (cursor_.column == ScreenColumns) {
+        wrapPending_ = true;  // text reaching column 80 goes on at column 1 of the next row
+    } else {
+        ++cursor_.column;
+    }
+}
+
+void Console::writeText(std::string_view text) {
+    for (char c : text) putCharacter(static_cast<unsigned char>(c));
+}
+
+void Console::writeLine(std::string_view text) {
+    writeText(text);
+    lineEnd();
+}
+
+void Console::writeNumber(double value) {
+    std::string digits;
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.0f", std::fabs(value));
+        digits = buffer;
+    } else {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(static_cast<float>(std::fabs(value))));
+        digits = buffer;
+    }
+    writeLine((value < 0 ? "-" : " ") + digits + " ");
+}
+
+void Console::clearScreen() {
+    cells_.fill(Cell{' ', attribute()});
+    moveCursor(1, 1);
+}
+
+Key Console::pollKey() { return terminal_.readKey(cells_, cursor_, KeyWait::UntilNextSecond); }
+
+std::string Console::readLine(std::string_view prompt) {
+    std::string line;
+    readLine(prompt, LineEcho::Plain, line);
+    return line;
+}
+
+namespace {
+
+bool isEditingKey(const Key& key, unsigned char scanCode) {
+    return keys::isExtended(key) && static_cast<unsigned char>(key[1]) == scanCode;
+}
+
+}  // namespace
+
+void Console::readLine(std::string_view prompt, LineEcho echo, std::string& line) {
+    writeText(prompt);
+    if (wrapPending_) lineEnd();
+
+    line.clear();
+    line.reserve(LineLimit + 1);  // no reallocation, so no stray copies of a secret
+    const bool wasVisible = cursor_.visible;
+    cursor_.visible = true;
+    const std::uint8_t colours = attribute();
+
+    // The line is laid out from its start cell, row by row; it scrolls the
+    // screen up when it would run past row 25.
+    int start = cellIndex(cursor_.row, cursor_.column);
+    std::size_t caret = 0;
+    std::size_t shownLength = 0;
+
+    const auto show = [&] {
+        while (start + static_cast<int>(std::max(line.size(), caret)) >= ScreenCellCount) {
+            scrollUp();
+            start -= ScreenColumns;
+        }
+        for (std::size_t i = 0; i < std::max(line.size(), shownLength); ++i) {
+            const int at = start + static_cast<int>(i);
+            if (at >= ScreenCellCount) break;
+            const unsigned char c = i < line.size()
+                                        ? (echo == LineEcho::Masked ? MaskCharacter
+                                                                    : static_cast<unsigned char>(line[i]))
+                                        : ' ';
+            cells_[at] = Cell{c, colours};
+        }
+        shownLength = line.size();
+        const int at = start + static_cast<int>(caret);
+        cursor_.row = at / ScreenColumns + 1;
+        cursor_.column = at % ScreenColumns + 1;
+    };
+
+    show();
+    for (;;) {
+        const Key key = terminal_.readKey(cells_, cursor_, KeyWait::Forever);
+        if (key.empty()) continue;
+        if (key.size() == 1) {
+            const auto c = static_cast<unsigned char>(key[0]);
+            if (c == keys::Enter) break;
+            if (c == keys::Backspace) {
+                if (caret > 0) {
+                    line.erase(--caret, 1);
+                    show();
+                }
+                continue;
+            }
+            if (c < 32) continue;  // other control keys do nothing in a line
+            if (line.size() >= LineLimit) {
+                terminal_.beep();
+                continue;
+            }
+            line.insert(caret++, 1, static_cast<char>(c));
+            show();
+        } else if (isEditingKey(key, keys::ScanLeft)) {
+            if (caret > 0) --caret;
+            show();
+        } else if (isEditingKey(key, keys::ScanRight)) {
+            if (caret < line.size()) ++caret;
+            show();
+        } else if (isEditingKey(key, keys::ScanHome)) {
+            caret = 0;
+            show();
+        } else if (isEditingKey(key, keys::ScanEnd)) {
+            caret = line.size();
+            show();
+        } else if (isEditingKey(key, keys::ScanDelete)) {
+            if (caret < line.size()) {
+                line.erase(caret, 1);
+                show();
+            }
+        }
+    }
+
+    // The text stays; the cursor goes to column 1 of the row after its end.
+    const int lastCell = start + static_cast<int>(line.empty() ? 0 : line.size() - 1);
+    cursor_.row = lastCell / ScreenColumns + 1;
+    cursor_.column = ScreenColumns;
+    cursor_.visible = wasVisible;
+    lineEnd();
+}
+
+void Console::beep() { terminal_.beep(); }
+
+void Console::playTone(int frequencyHz, int clockTicks) { terminal_.playTone(frequencyHz, clockTicks); }
+
+void Console::pause(std::chrono::milliseconds length) { terminal_.pause(cells_, cursor_, length); }
+
+ImageLoadResult Console::loadScreenImage(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return {false, path + ": " + (errno == ENOENT ? std::string("file not found")
+                                                        : std::string(std::strerror(errno)))};
+    }
+    // An image is at most its header and 65535 data bytes.
+    std::vector<std::uint8_t> bytes;
+    bytes.resize(ScreenImageHeaderBytes + 0xFFFF);
+    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (file.bad()) return {false, path + ": the file could not be read"};
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    std::string reason = placeScreenImage(cells_, bytes);
+    if (!reason.empty()) return {false, path + ": " + reason};
+    return {true, {}};
+}
+
+// The terminal has no function-key line: all 25 rows are the program's already.
+void Console::hideFunctionKeyLine() {}
+
+void Console::disableBreakKey() { terminal_.disableBreakKey(); }
+
+}  // namespace leavemsg

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "console/Cell.h"
+#include "console/Key.h"
+#include "console/Terminal.h"
+
+namespace leavemsg {
+
+// How readLine shows what is typed.
+enum class LineEcho {
+    Plain,   // the typed characters
+    Masked,  // one masking character per typed character, so the text never reaches the screen
+};
+
+// The outcome of loadScreenImage: empty reason on success.
+struct ImageLoadResult {
+    bool loaded = false;
+    std::string reason;
+};
+
+// The 80x25 colour text screen, keyboard and speaker. The cell array is the
+// truth: every operation changes the cells and the cursor; the terminal shows
+// them only when the program waits (pollKey, readLine, pause).
+class Console {
+public:
+    static constexpr int LineLimit = 255;  // most characters readLine takes
+    static constexpr char MaskCharacter = '*';
+
+    explicit Console(Terminal& terminal);
+
+    void moveCursor(int row, int column);
+    void setCursorVisible(bool visible);
+    // Foreground 0-31 (16-31 blink), background 0-7; the short form keeps the background.
+    void setColors(int foreground);
+    void setColors(int foreground, int background);
+    void setColors(int foreground, int background, int border);
+
+    void writeText(std::string_view text);
+    void writeLine(std::string_view text);
+    // A blank (or minus sign), the digits, one blank, then a line end.
+    void writeNumber(double value);
+    void clearScreen();
+
+    // The waiting key, or the empty text. Shows the screen first.
+    Key pollKey();
+    // Writes the prompt at the cursor and reads a line with echo and editing.
+    std::string readLine(std::string_view prompt);
+    // As readLine, into a buffer the caller owns and wipes (for passwords).
+    void readLine(std::string_view prompt, LineEcho echo, std::string& line);
+
+    void beep();
+    void playTone(int frequencyHz, int clockTicks);
+    // Shows the screen and waits without reading keys.
+    void pause(std::chrono::milliseconds length);
+
+    int cursorRow() const { return cursor_.row; }
+    int cursorColumn() const { return cursor_.column; }
+    bool cursorVisible() const { return cursor_.visible; }
+    int foreground() const { return foreground_; }
+    int background() const { return background_; }
+    int border() const { return border_; }
+
+    ImageLoadResult loadScreenImage(const std::string& path);
+    void hideFunctionKeyLine();
+    void disableBreakKey();
+
+    const ScreenCells& cells() const { return cells_; }
+    const Cell& cell(int row, int column) const { return cells_[cellIndex(row, column)]; }
+    CursorState cursor() const { return cursor_; }
+
+private:
+    void putCharacter(unsigned char character);
+    void lineEnd();
+    void scrollUp();
+    std::uint8_t attribute() const { return makeAttribute(foreground_, background_); }
+
+    Terminal& terminal_;
+    ScreenCells cells_{};
+    CursorState cursor_{};
+    // Set after a character lands in column 80: the next character starts the next row.
+    bool wrapPending_ = false;
+    int foreground_ = 7;
+    int background_ = 0;
+    int border_ = 0;
+};
+
+}  // namespace leavemsg

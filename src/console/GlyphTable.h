@@ -1,0 +1,19 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace leavemsg {
+
+// The Unicode glyph of each code page 437 code. Code 0 shows as a blank cell.
+extern const std::array<char32_t, 256> Cp437Glyphs;
+
+char32_t glyphOf(unsigned char code);
+// The code page 437 code of a Unicode character, if the code page has it.
+std::optional<unsigned char> cp437CodeOf(char32_t character);
+
+// UTF-8 text of one Unicode character.
+std::string utf8Of(char32_t character);
+
+}  // namespace leavemsg

@@ -1,0 +1,55 @@
+#include "console/ScriptedTerminal.h"
+
+namespace leavemsg {
+
+void ScriptedTerminal::pushKeys(std::initializer_list<Key> keys) {
+    for (const Key& key : keys) script_.push_back(key);
+}
+
+void ScriptedTerminal::type(std::string_view text) {
+    for (char c : text) script_.push_back(Key(1, c));
+}
+
+void ScriptedTerminal::pushIdlePolls(int count) {
+    for (int i = 0; i < count; ++i) script_.emplace_back();
+}
+
+Key ScriptedTerminal::readKey(const ScreenCells& cells, CursorState, KeyWait wait) {
+    lastShown_ = cells;
+    while (!script_.empty()) {
+        Key key = std::move(script_.front());
+        script_.pop_front();
+        if (!key.empty() || wait == KeyWait::UntilNextSecond) return key;
+    }
+    throw ScriptExhausted();
+}
+
+void ScriptedTerminal::pause(const ScreenCells& cells, CursorState,
+                             std::chrono::milliseconds length) {
+    lastShown_ = cells;
+    pauses_.push_back(length);
+    shownAtPauses_.push_back(cells);
+    events_.push_back("pause " + std::to_string(length.count()));
+}
+
+void ScriptedTerminal::beep() {
+    ++beeps_;
+    events_.emplace_back("beep");
+}
+
+void ScriptedTerminal::playTone(int frequencyHz, int clockTicks) {
+    tones_.push_back({frequencyHz, clockTicks});
+    events_.push_back("tone " + std::to_string(frequencyHz) + " " + std::to_string(clockTicks));
+}
+
+void ScriptedTerminal::disableBreakKey() { breakKeyDisabled_ = true; }
+
+void ScriptedTerminal::clearRecords() {
+    beeps_ = 0;
+    tones_.clear();
+    pauses_.clear();
+    shownAtPauses_.clear();
+    events_.clear();
+}
+
+}  // namespace leavemsg

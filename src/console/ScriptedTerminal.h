@@ -1,0 +1,68 @@
+#pragma once
+
+#include <deque>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/Terminal.h"
+
+namespace leavemsg {
+
+// Thrown when a screen asks for a key after the script has run out, so a test
+// can stop the program wherever it waits.
+struct ScriptExhausted : std::runtime_error {
+    ScriptExhausted() : std::runtime_error("the key script has run out") {}
+};
+
+// A terminal for tests: keys come from a script, sounds and pauses are recorded,
+// nothing is drawn. An empty key in the script is one poll that finds no key.
+class ScriptedTerminal final : public Terminal {
+public:
+    ScriptedTerminal() = default;
+
+    void pushKey(Key key) { script_.push_back(std::move(key)); }
+    void pushKeys(std::initializer_list<Key> keys);
+    // Every character of the text as one key each.
+    void type(std::string_view text);
+    void pushIdlePolls(int count);
+    std::size_t keysLeft() const { return script_.size(); }
+
+    Key readKey(const ScreenCells& cells, CursorState cursor, KeyWait wait) override;
+    void pause(const ScreenCells& cells, CursorState cursor,
+               std::chrono::milliseconds length) override;
+    void beep() override;
+    void playTone(int frequencyHz, int clockTicks) override;
+    void disableBreakKey() override;
+
+    struct Tone {
+        int frequencyHz;
+        int clockTicks;
+        friend bool operator==(const Tone&, const Tone&) = default;
+    };
+
+    int beeps() const { return beeps_; }
+    const std::vector<Tone>& tones() const { return tones_; }
+    const std::vector<std::chrono::milliseconds>& pauses() const { return pauses_; }
+    bool breakKeyDisabled() const { return breakKeyDisabled_; }
+    // What was shown at the last wait, and at each pause.
+    const ScreenCells& lastShown() const { return lastShown_; }
+    const std::vector<ScreenCells>& shownAtPauses() const { return shownAtPauses_; }
+    // Sounds and pauses in the order they happened ("beep", "tone 1500 1", "pause 3000").
+    const std::vector<std::string>& events() const { return events_; }
+    void clearRecords();
+
+private:
+    std::deque<Key> script_;
+    int beeps_ = 0;
+    std::vector<Tone> tones_;
+    std::vector<std::chrono::milliseconds> pauses_;
+    std::vector<ScreenCells> shownAtPauses_;
+    std::vector<std::string> events_;
+    ScreenCells lastShown_{};
+    bool breakKeyDisabled_ = false;
+};
+
+}  // namespace leavemsg

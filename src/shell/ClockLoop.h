@@ -1,0 +1,19 @@
+#pragma once
+
+#include "console/Key.h"
+#include "shell/State.h"
+
+namespace leavemsg {
+
+inline constexpr int ClockRow = 4;
+inline constexpr int ClockColumn = 66;
+
+// The waiting pattern of the idle screens and the private menu: poll, then
+// rewrite the clock at row 4, column 66 in yellow on black, on every pass, the
+// pass that brings the key included. Returns the first key.
+Key waitForKeyWithClock(Session& session);
+
+// Any key: polls until one comes. The clock stands still.
+Key waitForAnyKey(Session& session);
+
+}  // namespace leavemsg

@@ -1,0 +1,28 @@
+#include "shell/ClockText.h"
+
+#include <cstdio>
+
+namespace leavemsg {
+
+namespace {
+std::string threeTwoDigitParts(int a, int b, int c, char separator) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d%c%02d%c%02d", a % 100, separator, b % 100, separator, c % 100);
+    return text;
+}
+}  // namespace
+
+std::string clockText(const LocalDateTime& time) {
+    return threeTwoDigitParts(time.hour, time.minute, time.second, ':');
+}
+
+std::string dateTextOf(const LocalDateTime& time) {
+    return threeTwoDigitParts(time.month, time.day, time.year % 100, '/');
+}
+
+std::string timeTextOf(const LocalDateTime& time) {
+    const std::string clock = clockText(time);
+    return clock.substr(0, 2) + clock.substr(3, 2);
+}
+
+}  // namespace leavemsg

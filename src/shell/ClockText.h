@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "console/Clock.h"
+
+namespace leavemsg {
+
+// hh:mm:ss, 24-hour clock.
+std::string clockText(const LocalDateTime& time);
+// mm/dd/yy, the year modulo 100.
+std::string dateTextOf(const LocalDateTime& time);
+// hhmm: the hour and minute of the clock text without the colon.
+std::string timeTextOf(const LocalDateTime& time);
+
+}  // namespace leavemsg

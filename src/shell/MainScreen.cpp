@@ -1,0 +1,169 @@
+#include "shell/MainScreen.h"
+
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+
+#include "console/Console.h"
+#include "shell/ClockLoop.h"
+#include "shell/RunState.h"
+
+namespace leavemsg {
+
+namespace {
+
+// Box-drawing characters of code page 437.
+constexpr char DoubleTopLeft = '\xC9';
+constexpr char DoubleTopRight = '\xBB';
+constexpr char DoubleBottomLeft = '\xC8';
+constexpr char DoubleBottomRight = '\xBC';
+constexpr char DoubleHorizontal = '\xCD';
+constexpr char DoubleVertical = '\xBA';
+constexpr char DoubleHorizontalSingleDown = '\xD1';
+constexpr char SingleVertical = '\xB3';
+constexpr char SingleBottomLeft = '\xC0';
+constexpr char SingleBottomRight = '\xD9';
+constexpr char SingleHorizontal = '\xC4';
+constexpr char DoubleVerticalSingleRight = '\xC7';
+constexpr char DoubleVerticalSingleLeft = '\xB6';
+
+std::string blanks(std::size_t count) { return std::string(count, ' '); }
+std::string run(char c, std::size_t count) { return std::string(count, c); }
+
+std::string join(std::initializer_list<std::string> parts) {
+    std::string text;
+    for (const std::string& part : parts) text += part;
+    return text;
+}
+
+std::string frameBodyRow() {
+    return join({run(DoubleVertical, 1), blanks(69), run(DoubleVertical, 1)});
+}
+
+}  // namespace
+
+const std::array<std::string, 14> MainFrameRows = {
+    // row 3: the top edge, with the title tab hanging from it between columns 30 and 48
+    join({run(DoubleTopLeft, 1), run(DoubleHorizontal, 24), run(DoubleHorizontalSingleDown, 1),
+          run(DoubleHorizontal, 17), run(DoubleHorizontalSingleDown, 1), run(DoubleHorizontal, 26),
+          run(DoubleTopRight, 1)}),
+    // row 4: date label, title, time label
+    join({run(DoubleVertical, 1), " DATE:", blanks(18), run(SingleVertical, 1), " LEAVE A MESSAGE ",
+          run(SingleVertical, 1), blanks(11), "TIME:", blanks(10), run(DoubleVertical, 1)}),
+    // row 5: the bottom of the title tab
+    join({run(DoubleVertical, 1), blanks(24), run(SingleBottomLeft, 1), run(SingleHorizontal, 17),
+          run(SingleBottomRight, 1), blanks(26), run(DoubleVertical, 1)}),
+    // row 6: the line between the header and the message area
+    join({run(DoubleVerticalSingleRight, 1), run(SingleHorizontal, 69), run(DoubleVerticalSingleLeft, 1)}),
+    // row 7: the sender's labels
+    join({run(DoubleVertical, 1), " Message Left By:", blanks(18), "Date:", blanks(14), "Time:",
+          blanks(10), run(DoubleVertical, 1)}),
+    // rows 8-15: the message area's blank body
+    frameBodyRow(), frameBodyRow(), frameBodyRow(), frameBodyRow(),
+    frameBodyRow(), frameBodyRow(), frameBodyRow(), frameBodyRow(),
+    // row 16: the bottom edge
+    join({run(DoubleBottomLeft, 1), run(DoubleHorizontal, 69), run(DoubleBottomRight, 1)}),
+};
+
+const std::array<std::string, 5> StatusPanelTexts = {
+    " Name:" + blanks(38) + "Press L to leave a message",
+    " Location:",
+    " Departed at:" + blanks(31) + "(Press M for private Menu)",
+    " Will Return at:",
+    " Can be reached at:" + blanks(26) + "Number of Messages:" + blanks(6),
+};
+
+const std::string CreditLine = "  leavemsg  v1.0  ";
+
+namespace {
+
+struct PanelValue {
+    int row;
+    int column;
+    std::string OwnerStatus::*member;
+};
+
+// Where each status value stands, in the order the panel writes them.
+constexpr std::array<PanelValue, 5> PanelValues = {{
+    {17, 12, &OwnerStatus::ownerName},
+    {18, 16, &OwnerStatus::ownerLocation},
+    {19, 19, &OwnerStatus::departedAt},
+    {20, 22, &OwnerStatus::willReturnAt},
+    {21, 25, &OwnerStatus::reachableAt},
+}};
+
+constexpr int MessageCountRow = 21;
+constexpr int MessageCountColumn = 69;
+
+// The owner types the panel: name, location, then the departure time is
+// stamped and the count shown, then return time and reachable place.
+void runStatusEntry(Session& session) {
+    Console& console = session.console;
+    OwnerStatus& status = session.run.ownerStatus;
+    console.setColors(14, 4);
+    console.moveCursor(17, 12);
+    status.ownerName = console.readLine("");
+    console.moveCursor(18, 16);
+    status.ownerLocation = console.readLine("");
+    console.setCursorVisible(false);
+    console.moveCursor(19, 19);
+    console.writeLine(session.run.timeText);
+    status.departedAt = session.run.timeText;
+    console.moveCursor(MessageCountRow, MessageCountColumn);
+    console.writeNumber(session.run.messageCount);
+    console.moveCursor(20, 22);
+    status.willReturnAt = console.readLine("");
+    console.moveCursor(21, 25);
+    status.reachableAt = console.readLine("");
+}
+
+State runIdleLoop(Session& session) {
+    for (;;) {
+        const Key key = waitForKeyWithClock(session);
+        if (key == "L" || key == "l") return State::MessageEntry;
+        if (key == "M" || key == "m") return State::PasswordPrompt;
+        session.console.beep();
+    }
+}
+
+}  // namespace
+
+State runIdleScreenFullDraw(Session& session) {
+    Console& console = session.console;
+    for (std::size_t i = 0; i < MainFrameRows.size(); ++i) {
+        console.moveCursor(MainFrameTopRow + static_cast<int>(i), MainFrameColumn);
+        console.writeLine(MainFrameRows[i]);
+    }
+    return runIdleScreenPanelRedraw(session);
+}
+
+State runIdleScreenPanelRedraw(Session& session) {
+    Console& console = session.console;
+    console.setColors(15, 4);
+    console.moveCursor(StatusPanelTopRow, StatusPanelColumn);
+    console.setCursorVisible(true);
+    for (std::size_t i = 0; i < StatusPanelTexts.size(); ++i) {
+        console.moveCursor(StatusPanelTopRow + static_cast<int>(i), StatusPanelColumn);
+        console.writeLine(StatusPanelTexts[i]);
+    }
+    console.moveCursor(2, 30);
+    console.writeLine(CreditLine);
+
+    console.setColors(14);
+    for (const PanelValue& value : PanelValues) {
+        console.moveCursor(value.row, value.column);
+        console.writeLine(session.run.ownerStatus.*value.member);
+    }
+    if (session.run.ownerStatus.ownerName.empty()) {
+        runStatusEntry(session);
+    } else {
+        console.setCursorVisible(false);
+    }
+    console.setColors(14, 0);
+    console.moveCursor(4, 13);
+    console.writeLine(session.run.dateText);
+    console.setCursorVisible(false);
+    return runIdleLoop(session);
+}
+
+}  // namespace leavemsg

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "console/Key.h"
+#include "messages/MessageRecord.h"
+
+namespace leavemsg {
+
+inline constexpr int EntryFieldCount = 8;
+
+// What the owner wrote in the status panel.
+struct OwnerStatus {
+    std::string ownerName;
+    std::string ownerLocation;
+    std::string departedAt;
+    std::string willReturnAt;
+    std::string reachableAt;
+};
+
+// The in-memory state of the program from one restart point to the next.
+// The restart point replaces it with a fresh value; nothing else survives.
+struct RunState {
+    OwnerStatus ownerStatus;
+    int messageCount = 0;
+    std::string dateText;  // mm/dd/yy of the last restart point
+    std::string timeText;  // hhmm, set by refreshTimeText
+    // The sender's name and message lines 1-7: each empty or padded to its field's length.
+    std::array<std::string, EntryFieldCount> entryFields;
+    int entryFieldNumber = 1;           // the field being edited, 1-8
+    std::size_t fieldTableReadPosition = 0;  // the next EntryFieldTable row to read, from 0
+    MessageRecord readerBuffer;
+    Key lastKey;
+};
+
+}  // namespace leavemsg

@@ -1,0 +1,57 @@
+#include "shell/StartupScreens.h"
+
+#include "console/Clock.h"
+#include "console/Console.h"
+#include "shell/ClockText.h"
+#include "shell/RunState.h"
+
+namespace leavemsg {
+
+State runStartupScreen(Session& session) {
+    Console& console = session.console;
+    console.clearScreen();
+    if (!console.loadScreenImage(SplashImageFile).loaded) return State::MissingImageScreen;
+    for (int i = 0; i < SplashWrites; ++i) {
+        console.moveCursor(1, 1);
+        console.writeLine(" ");
+    }
+    console.pause(SplashWait);
+    return State::RestartPoint;
+}
+
+State runMissingImageScreen(Session& session) {
+    Console& console = session.console;
+    console.beep();
+    console.clearScreen();
+    console.moveCursor(12, 20);
+    console.readLine("THE FILE USR.SCR IS MISSING, PRESS ENTER ");
+    return State::ExitSequence;
+}
+
+State runRestartPoint(Session& session) {
+    Console& console = session.console;
+    console.clearScreen();
+    session.run = RunState{};
+    console.hideFunctionKeyLine();
+    session.run.entryFieldNumber = 1;
+    console.disableBreakKey();
+    session.run.messageCount = 0;
+    console.setColors(15, 4);
+    console.clearScreen();
+    console.setCursorVisible(false);
+    console.setColors(15, 0);
+    session.run.dateText = dateTextOf(session.clock.now());
+    refreshTimeText(session);
+    return State::IdleScreenFullDraw;
+}
+
+State runExitSequence(Session& session) {
+    Console& console = session.console;
+    console.setColors(7, 0, 0);
+    console.clearScreen();
+    return State::Ended;
+}
+
+void refreshTimeText(Session& session) { session.run.timeText = timeTextOf(session.clock.now()); }
+
+}  // namespace leavemsg

@@ -1,0 +1,59 @@
+// leavemsg: an unattended message-taking screen for a desk computer.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "console/Clock.h"
+#include "console/Console.h"
+#include "console/CursesTerminal.h"
+#include "shell/Program.h"
+#include "shell/RunState.h"
+
+namespace {
+
+constexpr const char* HelpText =
+    "Usage: leavemsg\n"
+    "An unattended message-taking screen for a computer left running at a desk.\n"
+    "Visitors press L to leave a message; the owner presses M and gives the password.\n"
+    "It takes no options and works on USR.SCR, MESSAGE.TXT and PW.TXT in the current folder.\n"
+    "  --help     show this text and end\n"
+    "  --version  show the version and end\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace leavemsg;
+    if (argc > 1) {
+        if (std::strcmp(argv[1], "--help") == 0) {
+            std::cout << HelpText;
+            return 0;
+        }
+        if (std::strcmp(argv[1], "--version") == 0) {
+            std::cout << "leavemsg " << LEAVEMSG_VERSION << "\n";
+            return 0;
+        }
+        std::cerr << "leavemsg: takes no options (try --help)\n";
+        return 2;
+    }
+    if (!CursesTerminal::streamsAreTerminals()) {
+        std::cerr << "leavemsg: needs a terminal for its input and output\n";
+        return 2;
+    }
+
+    ProgramResult result;
+    try {
+        CursesTerminal terminal;
+        Console console(terminal);
+        SystemClock clock;
+        RunState run;
+        Session session{console, clock, run};
+        result = runProgram(session);
+    } catch (const TerminationRequested& termination) {
+        return 128 + termination.signalNumber;
+    } catch (const std::exception& error) {
+        std::cerr << "leavemsg: " << error.what() << "\n";
+        return 1;
+    }
+    if (!result.failure.empty()) std::cerr << "leavemsg: " << result.failure << "\n";
+    return result.exitStatus;
+}

@@ -1,0 +1,122 @@
+#pragma once
+// What the screen tests share: the program on the scripted terminal with a
+// fixed clock, in a temporary folder of its own, and ways to read rows back.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "console/Clock.h"
+#include "console/Console.h"
+#include "console/GlyphTable.h"
+#include "console/ScriptedTerminal.h"
+#include "shell/Program.h"
+#include "shell/RunState.h"
+#include "shell/State.h"
+
+namespace leavemsg::testing {
+
+// The text of cells [first, last] of a row as the terminal shows it (glyphs in UTF-8).
+inline std::string rowText(const Console& console, int row, int first = 1, int last = 80) {
+    std::string text;
+    for (int column = first; column <= last; ++column) text += utf8Of(glyphOf(console.cell(row, column).character));
+    return text;
+}
+
+// A text in code page 437 bytes as the terminal shows it.
+inline std::string shown(std::string_view cp437) {
+    std::string text;
+    for (char c : cp437) text += utf8Of(glyphOf(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// True when every cell [first, last] of the row has these colours.
+inline ::testing::AssertionResult rowHasColors(const Console& console, int row, int first, int last,
+                                               int foreground, int background) {
+    const auto expected = makeAttribute(foreground, background);
+    for (int column = first; column <= last; ++column) {
+        const auto actual = console.cell(row, column).attribute;
+        if (actual != expected) {
+            return ::testing::AssertionFailure()
+                   << "row " << row << " column " << column << " has attribute 0x" << std::hex << int(actual)
+                   << ", expected 0x" << int(expected);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A temporary folder that is the current directory for the test's lifetime.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        previous_ = std::filesystem::current_path();
+        std::string pattern = (std::filesystem::temp_directory_path() / "leavemsg-test-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+        std::filesystem::current_path(path_);
+    }
+    ~TemporaryFolder() {
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+    void write(const std::string& name, std::string_view bytes) const {
+        std::ofstream file(path_ / name, std::ios::binary);
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream file(path_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+    bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
+
+// The whole program on the scripted terminal. A test scripts keys, runs a
+// state until the script runs out, and reads the cells.
+class ScreenTest : public ::testing::Test {
+protected:
+    // 09:07:05 on 5 March 2001 unless a test sets another time.
+    static constexpr LocalDateTime DefaultTime{2001, 3, 5, 9, 7, 5};
+
+    ScriptedTerminal terminal;
+    Console console{terminal};
+    FixedClock clock{DefaultTime};
+    RunState run;
+    Session session{console, clock, run};
+    TemporaryFolder folder;
+
+    // Runs the program from `start` until it ends or the key script runs out.
+    // Returns the result of a program that ended, or nullopt when it was still waiting.
+    std::optional<ProgramResult> runFrom(State start) {
+        try {
+            return runProgram(session, start);
+        } catch (const ScriptExhausted&) {
+            return std::nullopt;
+        }
+    }
+
+    // Runs a single state and returns the state it leads to, or nullopt when
+    // the script ran out while it waited.
+    std::optional<State> runState(State state) {
+        try {
+            return stateFunction(state)(session);
+        } catch (const ScriptExhausted&) {
+            return std::nullopt;
+        }
+    }
+
+    std::string row(int r, int first = 1, int last = 80) const { return rowText(console, r, first, last); }
+};
+
+}  // namespace leavemsg::testing
