@@ -1,0 +1,104 @@
+"""The desk program's start, main screen and idle loop, in a real terminal."""
+import re
+import time
+import unittest
+
+from tmuxdriver import ProgramTest, plain_splash
+
+# The main frame and panel, written out from the screen's design (columns 5-75).
+FRAME = {
+    3: "╔" + "═" * 24 + "╤" + "═" * 17 + "╤" + "═" * 26 + "╗",
+    5: "║" + " " * 24 + "└" + "─" * 17 + "┘" + " " * 26 + "║",
+    6: "╟" + "─" * 69 + "╢",
+    7: "║ Message Left By:" + " " * 18 + "Date:" + " " * 14 + "Time:" + " " * 10 + "║",
+    8: "║" + " " * 69 + "║",
+    16: "╚" + "═" * 69 + "╝",
+}
+for body_row in range(9, 16):
+    FRAME[body_row] = FRAME[8]
+
+
+class SpineTest(ProgramTest):
+    def test_splash_then_main_screen_and_status_panel(self):
+        self.write("USR.SCR", plain_splash())
+        s = self.start()
+        # The splash: the image with its top-left cell blanked.
+        rows = s.wait_for(lambda r: r[0].startswith(" SSS"), what="the splash")
+        self.assertEqual(rows[24], "S" * 80)
+        # Then the main screen, with the panel's labels only until the owner types.
+        rows = s.wait_for(lambda r: "LEAVE A MESSAGE" in r[3], timeout=15, what="the main screen")
+        for number, text in FRAME.items():
+            self.assertEqual(rows[number - 1], "    " + text + "     ", "row %d" % number)
+        today = time.strftime("%m/%d/%y")
+        self.assertRegex(rows[3], r"^    ║ DATE: (\d\d/\d\d/\d\d) {9}│ LEAVE A MESSAGE │ {11}TIME: "
+                                  r"(\d\d:\d\d:\d\d) ║     $")
+        self.assertIn(today, rows[3])
+        self.assertEqual(rows[16], "     Name:" + " " * 38 + "Press L to leave a message      ")
+        self.assertEqual(rows[17].rstrip(), "     Location:")
+        self.assertEqual(rows[20].rstrip(), "     Can be reached at:" + " " * 26 + "Number of Messages:")
+
+        s.literal("Ann Owner")
+        s.keys("Enter")
+        s.literal("Lab 2")
+        s.keys("Enter")
+        rows = s.wait_for(lambda r: "Number of Messages: 0" in r[20], what="the count")
+        self.assertRegex(rows[18], r"^     Departed at: \d{4} ")
+        s.literal("3 pm")
+        s.keys("Enter")
+        s.literal("ext 42")
+        s.keys("Enter")
+        rows = s.wait_for(lambda r: "ext 42" in r[20])
+        self.assertEqual(rows[16][4:], " Name: Ann Owner" + " " * 28 + "Press L to leave a message      ")
+        self.assertEqual(rows[17].rstrip(), "     Location: Lab 2")
+        self.assertEqual(rows[19].rstrip(), "     Will Return at: 3 pm")
+        self.assertEqual(rows[20].rstrip(), "     Can be reached at: ext 42" + " " * 20 + "Number of Messages: 0")
+
+        # The clock runs: two different seconds within a few seconds.
+        first = re.search(r"\d\d:\d\d:\d\d", s.row(4)).group(0)
+        s.wait_for(lambda r: re.search(r"\d\d:\d\d:\d\d", r[3]).group(0) != first, timeout=5,
+                   what="the clock to tick")
+
+        # Break keys do not stop it now, and other keys only beep.
+        for key in ("C-c", "C-z", "C-\\", "x", "Enter", "F1"):
+            s.keys(key)
+        time.sleep(0.5)
+        self.assertIn("LEAVE A MESSAGE", s.row(4))
+        self.assertFalse(self.exists(".exit-status"), "the program ended on a break key")
+
+    def test_colours_of_frame_and_panel(self):
+        s = self.start_at_main_screen()
+        coloured = s.screen(colours=True).split("\n")
+        # Bright white on black frame, white on red panel labels, yellow values on red.
+        self.assertRegex(coloured[2], r"\x1b\[[0-9;]*(97|38;5;15|1)[;m]")
+        self.assertRegex(coloured[16], r"\x1b\[[0-9;]*41[;m]")
+        self.assertRegex(coloured[16], r"\x1b\[[0-9;]*(93|38;5;11)[;m]Ann")
+
+    def test_missing_splash_image_ends_with_status_0(self):
+        s = self.start()
+        rows = s.wait_for_text("THE FILE USR.SCR IS MISSING, PRESS ENTER")
+        self.assertEqual(rows[11][19:60], "THE FILE USR.SCR IS MISSING, PRESS ENTER")
+        s.literal("whatever")
+        s.keys("Enter")
+        self.assertEqual(s.exit_status(), 0)
+        settings = s.terminal_settings_after()
+        self.assertRegex(settings, r"(?<!-)\becho\b")
+        self.assertRegex(settings, r"(?<!-)\bicanon\b")
+
+    def test_short_splash_image_is_missing(self):
+        # A header that promises 4000 bytes and holds 10.
+        self.write("USR.SCR", plain_splash()[:17])
+        s = self.start()
+        s.wait_for_text("THE FILE USR.SCR IS MISSING, PRESS ENTER")
+        s.keys("Enter")
+        self.assertEqual(s.exit_status(), 0)
+
+    def test_terminate_signal_restores_the_terminal(self):
+        s = self.start_at_main_screen()
+        s.signal("TERM")
+        self.assertNotEqual(s.exit_status(), 0)
+        settings = s.terminal_settings_after()
+        self.assertRegex(settings, r"(?<!-)\becho\b")
+
+
+if __name__ == "__main__":
+    unittest.main()

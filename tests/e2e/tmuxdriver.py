@@ -1,0 +1,166 @@
+"""Drive a program in tmux at 80x25 as a person would: type keys, read the screen.
+
+Every wait polls the screen with a time bound; nothing relies on a fixed sleep.
+"""
+import os
+import shlex
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+BUILD_DIR = os.environ.get(
+    "LEAVEMSG_BUILD_DIR",
+    os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build"))
+LEAVEMSG = os.path.abspath(os.path.join(BUILD_DIR, "leavemsg"))
+LEAVEMSG_ADMIN = os.path.abspath(os.path.join(BUILD_DIR, "leavemsg-admin"))
+
+# A tmux server of our own, so tests never touch a user's sessions.
+SOCKET = "leavemsg-e2e-%d" % os.getpid()
+
+
+def tmux(*args, check=True):
+    return subprocess.run(["tmux", "-L", SOCKET, "-f", "/dev/null", *args],
+                          check=check, capture_output=True, text=True)
+
+
+def screen_image(cells, segment=0xB800, offset=0, length=None):
+    """The bytes of a USR.SCR holding the given (character, attribute) cells."""
+    data = bytes(b for cell in cells for b in cell)
+    if length is None:
+        length = len(data)
+    header = bytes([0xFD, segment & 0xFF, segment >> 8, offset & 0xFF, offset >> 8,
+                    length & 0xFF, length >> 8])
+    return header + data
+
+
+def plain_splash():
+    """A whole screen of blue-on-white 'S' cells with a mark in the top-left cell."""
+    cells = [(ord("S"), 0x71)] * 2000
+    cells[0] = (ord("X"), 0x71)
+    return screen_image(cells)
+
+
+class Session:
+    """One program running in a detached tmux window of 80x25."""
+
+    def __init__(self, command, cwd, name="t", env=None):
+        self.name = name
+        self.cwd = cwd
+        self.status_file = os.path.join(cwd, ".exit-status")
+        environment = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in (env or {}).items())
+        # The shell records the program's exit status, then keeps the pane open
+        # so the screen after the end can be read too.
+        script = "cd %s && %s %s; echo $? > %s; stty -a > %s.stty 2>&1; exec sleep 600" % (
+            shlex.quote(cwd), environment, command, shlex.quote(self.status_file),
+            shlex.quote(self.status_file))
+        tmux("new-session", "-d", "-s", name, "-x", "80", "-y", "25",
+             "env TERM=xterm-256color bash -c %s" % shlex.quote(script))
+        tmux("set-option", "-t", name, "status", "off")
+        tmux("resize-window", "-t", name, "-x", "80", "-y", "25", check=False)
+
+    def keys(self, *keys):
+        """Send tmux key names (Enter, Escape, C-c, F1, ...) or literal texts with literal()."""
+        tmux("send-keys", "-t", self.name, *keys)
+
+    def literal(self, text):
+        tmux("send-keys", "-t", self.name, "-l", text)
+
+    def screen(self, colours=False):
+        args = ["capture-pane", "-p", "-t", self.name]
+        if colours:
+            args.insert(1, "-e")
+        return tmux(*args).stdout
+
+    def rows(self):
+        """The 25 rows of the screen, each padded to 80 characters."""
+        lines = self.screen().split("\n")[:25]
+        lines += [""] * (25 - len(lines))
+        return [line.ljust(80) for line in lines]
+
+    def row(self, number):
+        """Row 1-25."""
+        return self.rows()[number - 1]
+
+    def wait_for(self, predicate, timeout=10.0, what="the screen"):
+        deadline = time.monotonic() + timeout
+        while True:
+            rows = self.rows()
+            if predicate(rows):
+                return rows
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out waiting for %s; screen was:\n%s" % (what, "\n".join(rows)))
+            time.sleep(0.05)
+
+    def wait_for_text(self, text, timeout=10.0):
+        return self.wait_for(lambda rows: any(text in r for r in rows), timeout, repr(text))
+
+    def exit_status(self, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while not os.path.exists(self.status_file) or not open(self.status_file).read().strip():
+            if time.monotonic() > deadline:
+                raise AssertionError("the program did not end; screen was:\n" + self.screen())
+            time.sleep(0.05)
+        return int(open(self.status_file).read().strip())
+
+    def terminal_settings_after(self):
+        """What stty -a printed once the program had ended."""
+        self.exit_status()
+        return open(self.status_file + ".stty").read()
+
+    def signal(self, signal_name):
+        """Send a signal to the program running in the pane."""
+        shell = tmux("display-message", "-p", "-t", self.name, "#{pane_pid}").stdout.strip()
+        children = subprocess.run(["pgrep", "-P", shell], capture_output=True, text=True).stdout.split()
+        for pid in children:
+            subprocess.run(["kill", "-" + signal_name, pid], check=False)
+
+    def close(self):
+        tmux("kill-session", "-t", self.name, check=False)
+
+
+class ProgramTest(unittest.TestCase):
+    """A temporary folder per test, and the program started there on demand."""
+
+    def setUp(self):
+        if shutil.which("tmux") is None:
+            self.fail("tmux is needed for the end-to-end tests")
+        self.folder = tempfile.mkdtemp(prefix="leavemsg-e2e-")
+        self.sessions = []
+
+    def tearDown(self):
+        for session in self.sessions:
+            session.close()
+        tmux("kill-server", check=False)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def write(self, name, data):
+        mode = "wb" if isinstance(data, bytes) else "w"
+        with open(os.path.join(self.folder, name), mode) as f:
+            f.write(data)
+
+    def read(self, name):
+        with open(os.path.join(self.folder, name), "rb") as f:
+            return f.read()
+
+    def exists(self, name):
+        return os.path.lexists(os.path.join(self.folder, name))
+
+    def start(self, command=None, name=None):
+        session = Session(command or shlex.quote(LEAVEMSG), self.folder,
+                          name=name or "t%d" % len(self.sessions))
+        self.sessions.append(session)
+        return session
+
+    def start_at_main_screen(self, name="Ann", location="Lab 2", back="3pm", reached="ext 42"):
+        """Start with a splash, wait past it and fill in the status panel."""
+        if not self.exists("USR.SCR"):
+            self.write("USR.SCR", plain_splash())
+        s = self.start()
+        s.wait_for(lambda rows: "LEAVE A MESSAGE" in rows[3], timeout=15, what="the main screen")
+        for text in (name, location, back, reached):
+            s.literal(text)
+            s.keys("Enter")
+        s.wait_for(lambda rows: reached in rows[20], what="the status panel filled in")
+        return s
