@@ -1,0 +1,128 @@
+// Start-up: the splash image, the missing-image screen, the restart point.
+#include <string>
+
+#include "ScreenTestSupport.h"
+
+namespace leavemsg::testing {
+namespace {
+
+std::string imageFile(int offset, int length, const std::string& data) {
+    std::string bytes = {'\xFD', '\x00', '\xB8', static_cast<char>(offset & 0xFF), static_cast<char>(offset >> 8),
+                         static_cast<char>(length & 0xFF), static_cast<char>(length >> 8)};
+    return bytes + data;
+}
+
+// A whole screen of 'S' in blue on white, 'X' in the top-left cell.
+std::string wholeSplash() {
+    std::string cells;
+    for (int k = 0; k < 2000; ++k) {
+        cells += k == 0 ? 'X' : 'S';
+        cells += '\x71';
+    }
+    return imageFile(0, 4000, cells);
+}
+
+using StartupScreen = ScreenTest;
+
+TEST_F(StartupScreen, ShowsTheSplashWithItsTopLeftCellBlankThenPassesTheRestartPoint) {
+    folder.write("USR.SCR", wholeSplash());
+    terminal.pushIdlePolls(1);
+    EXPECT_EQ(runFrom(State::StartupScreen), std::nullopt);
+
+    ASSERT_EQ(terminal.pauses().size(), 1u);
+    EXPECT_GE(terminal.pauses()[0].count(), 2000);
+    const ScreenCells& splash = terminal.shownAtPauses()[0];
+    EXPECT_EQ(splash[0], (Cell{' ', 0x07}));  // the blank in the console's first colours
+    EXPECT_EQ(splash[1], (Cell{'S', 0x71}));
+    EXPECT_EQ(splash[1999], (Cell{'S', 0x71}));
+    EXPECT_TRUE(terminal.breakKeyDisabled());
+    EXPECT_EQ(row(4, 5, 75).substr(0, 3), "║");  // the main screen followed
+}
+
+TEST_F(StartupScreen, ImageOfLengthZeroPausesOnTheClearedScreen) {
+    folder.write("USR.SCR", imageFile(0, 0, ""));
+    terminal.pushIdlePolls(1);
+    runFrom(State::StartupScreen);
+    ASSERT_EQ(terminal.shownAtPauses().size(), 1u);
+    for (const Cell& cell : terminal.shownAtPauses()[0]) ASSERT_EQ(cell, (Cell{' ', 0x07}));
+}
+
+TEST_F(StartupScreen, AnyMarkByteLoads) {
+    std::string file = wholeSplash();
+    file[0] = 'Z';
+    folder.write("USR.SCR", file);
+    terminal.pushIdlePolls(1);
+    runFrom(State::StartupScreen);
+    ASSERT_EQ(terminal.shownAtPauses().size(), 1u);
+    EXPECT_EQ(terminal.shownAtPauses()[0][5], (Cell{'S', 0x71}));
+}
+
+struct MissingCase {
+    const char* name;
+    std::optional<std::string> file;
+};
+
+class MissingImage : public ScreenTest, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MissingImage, PromptsAndEndsWithStatusZero) {
+    if (GetParam().file) folder.write("USR.SCR", *GetParam().file);
+    terminal.type("typed and thrown away");
+    terminal.pushKey("\r");
+    const auto result = runFrom(State::StartupScreen);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->exitStatus, 0);
+    EXPECT_EQ(terminal.beeps(), 1);
+    EXPECT_TRUE(terminal.pauses().empty());
+    // What was shown while the prompt waited.
+    const ScreenCells& shownCells = terminal.lastShown();
+    std::string prompt;
+    for (int column = 20; column <= 60; ++column) prompt += static_cast<char>(shownCells[cellIndex(12, column)].character);
+    EXPECT_EQ(prompt, "THE FILE USR.SCR IS MISSING, PRESS ENTER ");
+    EXPECT_EQ(shownCells[cellIndex(1, 1)], (Cell{' ', 0x07}));  // anything placed was cleared
+    // The exit sequence: white on black, cleared.
+    for (const Cell& cell : console.cells()) ASSERT_EQ(cell, (Cell{' ', 0x07}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MissingImage,
+    ::testing::Values(MissingCase{"none", std::nullopt}, MissingCase{"header only", std::string("\xFD\x00\xB8", 3)},
+                      MissingCase{"shorter than its length", imageFile(0, 4000, std::string(100, 'A'))}),
+    [](const ::testing::TestParamInfo<MissingCase>& test) {
+        std::string name = test.param.name;
+        for (char& c : name) if (c == ' ') c = '_';
+        return name;
+    });
+
+TEST_F(StartupScreen, RestartPointBuildsTheDateAndTimeTexts) {
+    run.messageCount = 5;
+    run.ownerStatus.ownerName = "old";
+    run.entryFields[3] = "old";
+    run.fieldTableReadPosition = 4;
+    clock.set({2001, 3, 5, 9, 7, 59});
+    EXPECT_EQ(runState(State::RestartPoint), State::IdleScreenFullDraw);
+    EXPECT_EQ(run.dateText, "03/05/01");
+    EXPECT_EQ(run.timeText, "0907");
+    EXPECT_EQ(run.messageCount, 0);
+    EXPECT_EQ(run.ownerStatus.ownerName, "");
+    EXPECT_EQ(run.entryFields[3], "");
+    EXPECT_EQ(run.entryFieldNumber, 1);
+    EXPECT_EQ(run.fieldTableReadPosition, 0u);
+    for (const Cell& cell : console.cells()) ASSERT_EQ(cell, (Cell{' ', 0x4F}));  // all red
+    EXPECT_FALSE(console.cursorVisible());
+    EXPECT_EQ(console.foreground(), 15);
+    EXPECT_EQ(console.background(), 0);
+}
+
+TEST_F(StartupScreen, RestartPointKeepsTheDateOfItsOwnDay) {
+    clock.set({2026, 12, 31, 23, 59, 59});
+    runState(State::RestartPoint);
+    clock.set({2027, 1, 1, 0, 0, 5});
+    run.ownerStatus.ownerName = "Ann";
+    terminal.pushIdlePolls(1);
+    runState(State::IdleScreenPanelRedraw);
+    EXPECT_EQ(row(4, 13, 20), "12/31/26");
+    EXPECT_EQ(row(4, 66, 73), "00:00:05");
+}
+
+}  // namespace
+}  // namespace leavemsg::testing
