@@ -155,9 +155,12 @@ class ProgramTest(unittest.TestCase):
 
     def start_at_main_screen(self, name="Ann", location="Lab 2", back="3pm", reached="ext 42"):
         """Start with a splash, wait past it and fill in the status panel."""
+        return self.start_at_main_screen_with(None, name, location, back, reached)
+
+    def start_at_main_screen_with(self, command, name="Ann", location="Lab 2", back="3pm", reached="ext 42"):
         if not self.exists("USR.SCR"):
             self.write("USR.SCR", plain_splash())
-        s = self.start()
+        s = self.start(command)
         s.wait_for(lambda rows: "LEAVE A MESSAGE" in rows[3], timeout=15, what="the main screen")
         for text in (name, location, back, reached):
             s.literal(text)

@@ -1,0 +1,106 @@
+"""A visitor leaves messages in a real terminal; the bytes of MESSAGE.TXT are checked."""
+import os
+import shlex
+import unittest
+
+from tmuxdriver import LEAVEMSG, ProgramTest
+
+
+def field(text, length):
+    return text.ljust(length) if text else ""
+
+
+def record_bytes(sender, date, time_text, lines):
+    """One record as the message file's design gives it, written out by hand."""
+    out = '"%s","%s","%s"\r\n' % (field(sender, 16), date, time_text)
+    for number in range(7):
+        out += '"%s"\r\n' % field(lines[number] if number < len(lines) else "", 67)
+    return out.encode("ascii")
+
+
+class LeaveMessageTest(ProgramTest):
+    def open_form(self, s):
+        s.literal("L")
+        rows = s.wait_for(lambda r: "You Must Complete the Entry!" in r[16], what="the entry form")
+        date, time_text = rows[6][46:54], rows[6][65:69]
+        self.assertRegex(date, r"^\d\d/\d\d/\d\d$")
+        self.assertRegex(time_text, r"^\d{4}$")
+        return date, time_text
+
+    def fill_form(self, s, sender, lines):
+        s.literal(sender)
+        s.keys("Enter")
+        for number in range(7):
+            if number < len(lines) and lines[number]:
+                s.literal(lines[number])
+            s.keys("Enter")
+        return s.wait_for(lambda r: "Is This Correct (Y/N)?" in r[16], what="the question")
+
+    def test_a_confirmed_message_is_stored_byte_for_byte(self):
+        s = self.start_at_main_screen()
+        date, time_text = self.open_form(s)
+        rows = self.fill_form(s, "Front desk", ["Parcel arrived"])
+        self.assertEqual(rows[16][47:75], "      Is This Correct (Y/N)?")
+        s.literal("Y")
+        rows = s.wait_for(lambda r: "Number of Messages: 1" in r[20], what="the count of 1")
+        self.assertEqual(rows[16][48:75], "Press L to leave a message ")
+        # The message stays shown in the frame.
+        self.assertEqual(rows[6][23:39], "Front desk      ")
+        self.assertEqual(rows[8][6:20], "Parcel arrived")
+        expected = record_bytes("Front desk", date, time_text, ["Parcel arrived"])
+        self.assertEqual(len(expected), 133)
+        self.assertEqual(self.read("MESSAGE.TXT"), expected)
+
+        # The next visitor: L again from the screen after a message.
+        date2, time2 = self.open_form(s)
+        self.fill_form(s, "", ["a \"quoted\" word", "", "x"])
+        s.literal("y")
+        s.wait_for(lambda r: "Number of Messages: 2" in r[20], what="the count of 2")
+        self.assertEqual(self.read("MESSAGE.TXT"),
+                         expected + record_bytes("", date2, time2, ["a 'quoted' word", "", "x"]))
+
+    def test_a_cancelled_form_and_an_answer_of_n_store_nothing(self):
+        s = self.start_at_main_screen()
+        self.open_form(s)
+        s.literal("Someone")
+        s.keys("Enter")
+        s.keys("BSpace")   # back from the empty first line to the sender's field
+        s.keys("BSpace")   # and out of the empty first field: cancelled
+        rows = s.wait_for(lambda r: "Press L to leave a message" in r[16], what="the panel back")
+        self.assertEqual(rows[16][74], "!")
+        self.assertEqual(rows[6][23:39], " " * 16)
+
+        self.open_form(s)
+        self.fill_form(s, "Nobody", ["never mind"])
+        s.literal("n")
+        rows = s.wait_for(lambda r: "Press L to leave a message" in r[16], what="the panel back")
+        self.assertEqual(rows[16][74], "?")
+        self.assertEqual(rows[8][6:73], " " * 67)
+        self.assertFalse(self.exists("MESSAGE.TXT"))
+
+    def test_a_full_disk_stops_with_a_report_and_leaves_no_partial_record(self):
+        os.symlink("/dev/full", os.path.join(self.folder, "MESSAGE.TXT"))
+        s = self.start_at_main_screen_with(command="%s 2>err.txt" % shlex.quote(LEAVEMSG))
+        self.open_form(s)
+        self.fill_form(s, "Front desk", ["Parcel arrived"])
+        s.literal("Y")
+        s.wait_for_text("disk is full")
+        s.keys("Enter")
+        self.assertEqual(s.exit_status(), 1)
+        self.assertIn("MESSAGE.TXT: the disk is full", self.read("err.txt").decode())
+        self.assertTrue(os.path.islink(os.path.join(self.folder, "MESSAGE.TXT")))
+
+    def test_a_directory_in_the_way_is_reported(self):
+        os.mkdir(os.path.join(self.folder, "MESSAGE.TXT"))
+        s = self.start_at_main_screen_with(command="%s 2>err.txt" % shlex.quote(LEAVEMSG))
+        self.open_form(s)
+        self.fill_form(s, "A", [])
+        s.literal("Y")
+        s.wait_for_text("directory")
+        s.keys("x")
+        self.assertEqual(s.exit_status(), 1)
+        self.assertIn("MESSAGE.TXT", self.read("err.txt").decode())
+
+
+if __name__ == "__main__":
+    unittest.main()

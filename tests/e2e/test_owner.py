@@ -1,0 +1,144 @@
+"""The owner's side in a real terminal: password gate, reading, changing, deleting, quitting."""
+import unittest
+
+from tmuxdriver import ProgramTest
+from test_messages import record_bytes
+
+MENU = "<R>ead,<D>elete,<P>rint Messages,<C>hange Password,<S>art Over or <Q>uit"
+SECRET = "Sesame 42"
+
+
+class OwnerTest(ProgramTest):
+    def setUp(self):
+        super().setUp()
+        self.write("PW.TXT", '"%s"\r\n' % SECRET)
+        self.screens = []
+
+    def capture(self, s):
+        screen = s.screen(colours=True)
+        self.screens.append(screen)
+        return screen
+
+    def type_password(self, s, password):
+        s.literal("M")
+        s.wait_for(lambda r: "Enter your Password:" in r[18], what="the password prompt")
+        for character in password:
+            s.literal(character)
+            self.capture(s)
+        s.keys("Enter")
+
+    def login(self, s, password=SECRET):
+        self.type_password(s, password)
+        return s.wait_for(lambda r: MENU in r[16], what="the private menu")
+
+    def leave_message(self, s, sender, line):
+        s.literal("L")
+        s.wait_for(lambda r: "You Must Complete the Entry!" in r[16])
+        for text in [sender, line] + [""] * 6:
+            if text:
+                s.literal(text)
+            s.keys("Enter")
+        s.wait_for(lambda r: "Is This Correct (Y/N)?" in r[16])
+        s.literal("Y")
+        s.wait_for(lambda r: "Press L to leave a message" in r[16])
+
+    def assert_password_never_shown(self, *passwords):
+        for screen in self.screens:
+            for password in passwords:
+                self.assertNotIn(password, screen)
+
+    def test_wrong_then_right_password_and_reading_a_message(self):
+        s = self.start_at_main_screen()
+        self.leave_message(s, "Front desk", "Parcel arrived")
+        self.type_password(s, "wrong one")
+        rows = s.wait_for(lambda r: "Invalid Password, Press ENTER" in r[18], what="the refusal")
+        self.capture(s)
+        s.keys("Enter")
+        rows = s.wait_for(lambda r: "(Press M for private Menu)" in r[18], what="the hint back")
+        self.assertEqual(rows[18][48:77], "(Press M for private Menu)   ")
+        # The last message is still shown after the refusal.
+        self.assertIn("Front desk", rows[6])
+
+        rows = self.login(s)
+        self.capture(s)
+        self.assertEqual(rows[16][3:75], MENU)
+        self.assertIn("Number of Messages: 1", rows[20])
+        s.literal("R")
+        rows = s.wait_for(lambda r: "Press ENTER to Continue" in r[16], what="the first message")
+        self.assertEqual(rows[6][23:39], "Front desk      ")
+        self.assertEqual(rows[8][6:20], "Parcel arrived")
+        s.keys("Space")
+        s.wait_for_text("No More Messages, Press ENTER to Continue.....")
+        s.keys("Enter")
+        rows = s.wait_for(lambda r: MENU in r[16], what="the menu line back")
+        self.assertEqual(rows[8].strip(), "║" + " " * 69 + "║")
+        self.assert_password_never_shown(SECRET, "wrong one")
+
+    def test_change_password_then_old_refused_and_new_accepted(self):
+        s = self.start_at_main_screen()
+        self.login(s)
+        s.literal("C")
+        s.wait_for_text("Type in a New Password and Press ENTER to continue:")
+        for character in "new pass":
+            s.literal(character)
+            self.capture(s)
+        s.keys("Enter")
+        s.wait_for(lambda r: MENU in r[16], what="the menu after the change")
+        self.assertTrue(self.read("PW.TXT").startswith(b'"$y$'))
+        self.assertNotIn(b"new pass", self.read("PW.TXT"))
+
+        s.literal("S")  # start over: the status panel is asked again
+        s.wait_for(lambda r: r[16].startswith("     Name:") and "Ann" not in r[16], what="the fresh panel")
+        for text in ("Bo", "Hall", "4pm", "ext 7"):
+            s.literal(text)
+            s.keys("Enter")
+        s.wait_for(lambda r: "ext 7" in r[20])
+        self.type_password(s, SECRET)
+        s.wait_for_text("Invalid Password, Press ENTER")
+        s.keys("Enter")
+        s.wait_for(lambda r: "(Press M for private Menu)" in r[18])
+        # Any key but L at this screen asks for the password again.
+        self.login(s, "new pass")
+        self.assert_password_never_shown(SECRET, "new pass")
+
+    def test_delete_then_quit(self):
+        self.write("MESSAGE.TXT", record_bytes("Old", "01/02/03", "0405", ["kept from before"]))
+        s = self.start_at_main_screen()
+        self.leave_message(s, "Visitor", "hello")
+        self.login(s)
+        s.literal("D")
+        s.wait_for_text("Are you Sure (Y/N)?")
+        s.literal("Y")
+        rows = s.wait_for(lambda r: MENU in r[16], what="the menu after deleting")
+        self.assertIn("Number of Messages: 0", rows[20])
+        self.assertFalse(self.exists("MESSAGE.TXT"))
+
+        s.literal("Q")
+        s.wait_for_text("All Messages will be DELETED, Are You Sure (Y/N)?")
+        s.literal("Y")
+        self.assertEqual(s.exit_status(), 0)
+        self.assertFalse(self.exists("MESSAGE.TXT"))
+
+    def test_quit_deletes_the_messages(self):
+        s = self.start_at_main_screen()
+        self.leave_message(s, "Visitor", "hello")
+        self.assertTrue(self.exists("MESSAGE.TXT"))
+        self.login(s)
+        s.literal("q")
+        s.wait_for_text("WARNING!!!!,")
+        s.literal("y")
+        self.assertEqual(s.exit_status(), 0)
+        self.assertFalse(self.exists("MESSAGE.TXT"))
+
+    def test_missing_password_file_stops_with_a_report(self):
+        import os
+        os.remove(os.path.join(self.folder, "PW.TXT"))
+        s = self.start_at_main_screen()
+        self.type_password(s, "anything")
+        s.wait_for_text("not found")
+        s.keys("Enter")
+        self.assertEqual(s.exit_status(), 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
