@@ -1,0 +1,51 @@
+// D at the private menu: all messages deleted after a question.
+#include "console/Console.h"
+#include "messages/FileFailure.h"
+#include "messages/LeaveMessageScreens.h"
+#include "messages/MessageFile.h"
+#include "owner/OwnerScreenSteps.h"
+#include "owner/OwnerScreens.h"
+#include "shell/ClockLoop.h"
+#include "shell/RunState.h"
+
+namespace leavemsg {
+
+namespace {
+
+// There was nothing to delete, or the file would not go: say so and go back
+// to the menu line, with the count left as it was.
+State showNothingToDelete(Session& session) {
+    showAreaMessageUntilKey(session, "There are no Messages to Delete, Press Enter..");
+    blankMessageArea(session.console);
+    return State::PrivateMenuLine;
+}
+
+}  // namespace
+
+State runDeleteConfirm(Session& session) {
+    Console& console = session.console;
+    blankMessageArea(console);
+    for (;;) {
+        // A refused key comes back here, so it hears a second beep as the question returns.
+        console.setCursorVisible(false);
+        console.beep();
+        console.setColors(15, 4);
+        console.moveCursor(MenuLineRow, MenuAreaColumn);
+        console.writeLine(padded("  Are you Sure (Y/N)?", 72));
+
+        const Key key = waitForAnyKey(session);
+        if (isLetterKey(key, 'Y')) {
+            try {
+                MessageFile::deleteAllMessages(MessageFileName);
+            } catch (const FileFailure&) {
+                return showNothingToDelete(session);
+            }
+            session.run.messageCount = 0;
+            return State::PrivateMenuCount;
+        }
+        if (isLetterKey(key, 'N')) return State::PrivateMenuCount;
+        console.beep();
+    }
+}
+
+}  // namespace leavemsg

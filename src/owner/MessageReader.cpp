@@ -1,0 +1,79 @@
+// R at the private menu: the stored messages, one at a time, in the frame's
+// message area.
+#include <optional>
+
+#include "console/Console.h"
+#include "messages/FileFailure.h"
+#include "messages/InputFile.h"
+#include "messages/LeaveMessageScreens.h"
+#include "messages/MessageFile.h"
+#include "owner/OwnerScreenSteps.h"
+#include "owner/OwnerScreens.h"
+#include "shell/ClockLoop.h"
+#include "shell/RunState.h"
+
+namespace leavemsg {
+
+namespace {
+
+constexpr int MostRecordsPerReading = 100;
+
+constexpr int SenderRow = 7;
+constexpr int SenderColumn = 24;
+constexpr int DateColumn = 47;
+constexpr int TimeColumn = 66;
+constexpr int FirstLineRow = 9;
+constexpr int LineColumn = 7;
+
+void showRecord(Console& console, const MessageRecord& record) {
+    console.setColors(14, 0);
+    console.moveCursor(SenderRow, SenderColumn);
+    console.writeLine(record.sender);
+    console.moveCursor(SenderRow, DateColumn);
+    console.writeLine(record.dateText);
+    console.moveCursor(SenderRow, TimeColumn);
+    console.writeLine(record.timeText);
+    for (int i = 0; i < MessageLineCount; ++i) {
+        console.moveCursor(FirstLineRow + i, LineColumn);
+        console.writeLine(record.lines[static_cast<std::size_t>(i)]);
+    }
+}
+
+void showContinuePrompt(Console& console) {
+    console.setColors(15, 4);
+    console.moveCursor(MenuLineRow, MenuAreaColumn);
+    console.writeLine(blanks(MenuLineClearLength));
+    console.moveCursor(MenuLineRow, MenuAreaColumn);
+    console.writeLine(padded("  Press ENTER to Continue", MenuLineClearLength));
+}
+
+}  // namespace
+
+State runMessageReader(Session& session) {
+    Console& console = session.console;
+    MessageRecord& buffer = session.run.readerBuffer;
+
+    // Every failure of the file, the open included, ends the reading: no file,
+    // an empty one, its end, a short last record or a read error alike.
+    std::optional<InputFile> file;
+    try {
+        file.emplace(MessageFileName);
+        for (int recordNumber = 1; recordNumber <= MostRecordsPerReading; ++recordNumber) {
+            std::optional<MessageRecord> record = MessageFile::readRecord(*file);
+            if (!record) break;
+            buffer = std::move(*record);
+            showRecord(console, buffer);
+            showContinuePrompt(console);
+            waitForAnyKey(session);
+            blankMessageArea(console);
+        }
+    } catch (const FileFailure&) {
+    }
+
+    showAreaMessageUntilKey(session, "No More Messages, Press ENTER to Continue.....");
+    file.reset();  // the file stays open only while the messages are shown
+    blankMessageArea(console);
+    return State::PrivateMenuLine;
+}
+
+}  // namespace leavemsg

@@ -1,0 +1,49 @@
+// The password gate on row 19 of the status panel.
+#include "console/Console.h"
+#include "owner/OwnerScreenSteps.h"
+#include "owner/OwnerScreens.h"
+#include "owner/PasswordFile.h"
+#include "owner/SecretText.h"
+
+namespace leavemsg {
+
+namespace {
+constexpr int PromptRow = 19;
+constexpr int PromptColumn = 49;
+constexpr int PasswordColumn = 70;
+constexpr std::size_t HintLength = 26;  // "(Press M for private Menu)"
+constexpr int Red = 4;
+}  // namespace
+
+State runPasswordPrompt(Session& session) {
+    Console& console = session.console;
+    console.setCursorVisible(false);
+    console.setColors(15, Red);
+    console.moveCursor(PromptRow, PromptColumn);
+    console.writeLine(blanks(HintLength));
+    console.setColors(15, Red);
+    console.moveCursor(PromptRow, PromptColumn);
+    console.writeLine("Enter your Password:");
+
+    // Red on red, and only masking characters: the password itself never
+    // reaches the cells or the terminal.
+    console.moveCursor(PromptRow, PasswordColumn);
+    console.setColors(Red);
+    bool matches = false;
+    {
+        SecretText typed;
+        console.readLine("", LineEcho::Masked, typed.buffer());
+        console.setColors(15, Red);
+        matches = PasswordFile::checkPassword(typed.text(), PasswordFileName);
+    }
+    if (matches) return State::PrivateMenuWholeMenu;
+
+    console.beep();
+    console.moveCursor(PromptRow, PromptColumn);
+    console.readLine("Invalid Password, Press ENTER");  // what is typed before Enter is dropped
+    console.moveCursor(PromptRow, PromptColumn);
+    console.writeLine("(Press M for private Menu)   ");
+    return State::PostMessageIdle;
+}
+
+}  // namespace leavemsg

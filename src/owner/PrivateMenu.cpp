@@ -1,0 +1,88 @@
+// The owner's menu in rows 17-22 under the frame. Its three entries are the
+// places the commands come back to; each does its own steps and goes on with
+// the next entry's, so all of them end in the key loop.
+#include <array>
+
+#include "console/Console.h"
+#include "messages/LeaveMessageScreens.h"
+#include "owner/OwnerScreenSteps.h"
+#include "owner/OwnerScreens.h"
+#include "shell/ClockLoop.h"
+#include "shell/RunState.h"
+
+namespace leavemsg {
+
+namespace {
+
+constexpr std::size_t MenuAreaWidth = 71;  // columns 4-74
+constexpr int CountRow = 21;  // the label and the number
+constexpr int CountColumn = 69;
+
+const std::string MenuLine = "<R>ead,<D>elete,<P>rint Messages,<C>hange Password,<S>art Over or <Q>uit";
+
+struct MenuCommand {
+    char letter;
+    State command;
+};
+
+// In the order the keys are tested.
+constexpr std::array<MenuCommand, 6> MenuCommands = {{
+    {'R', State::MessageReader},
+    {'D', State::DeleteConfirm},
+    {'Q', State::QuitConfirm},
+    {'C', State::ChangePassword},
+    {'P', State::PrintPrompt},
+    {'S', State::RestartPoint},
+}};
+
+State runKeyLoop(Session& session) {
+    Console& console = session.console;
+    for (;;) {
+        const Key key = waitForKeyWithClock(session);
+        console.setColors(15, 4);
+        for (const MenuCommand& entry : MenuCommands) {
+            if (!isLetterKey(key, entry.letter)) continue;
+            // The reader starts on an empty message area.
+            if (entry.command == State::MessageReader) blankMessageArea(console);
+            return entry.command;
+        }
+        console.beep();
+    }
+}
+
+}  // namespace
+
+State runPrivateMenuWholeMenu(Session& session) {
+    Console& console = session.console;
+    // Both ways in (a matching password, N at the quit warning) arrive in these colours.
+    console.setColors(15, 4);
+    for (int row = MenuLineRow; row < CountRow; ++row) {
+        console.moveCursor(row, MenuAreaColumn);
+        console.writeLine(blanks(MenuAreaWidth));
+    }
+    console.moveCursor(CountRow, MenuAreaColumn);
+    console.writeLine(blanks(46) + "Number of Messages:" + blanks(6));
+    console.moveCursor(MenuAreaLastRow, MenuAreaColumn);
+    console.writeLine(blanks(MenuAreaWidth));
+    return runPrivateMenuCount(session);
+}
+
+State runPrivateMenuCount(Session& session) {
+    Console& console = session.console;
+    console.moveCursor(CountRow, CountColumn);
+    console.setColors(14);
+    console.writeNumber(session.run.messageCount);
+    console.setColors(15, 4);
+    return runPrivateMenuLine(session);
+}
+
+State runPrivateMenuLine(Session& session) {
+    Console& console = session.console;
+    console.setColors(15, 4);
+    console.moveCursor(MenuLineRow, MenuAreaColumn);
+    console.writeLine(MenuLine);
+    console.setColors(14, 0);
+    return runKeyLoop(session);
+}
+
+}  // namespace leavemsg

@@ -1,0 +1,43 @@
+// Q at the private menu: a warning, then on Y the messages are deleted and
+// the program ends.
+#include "console/Console.h"
+#include "messages/FileFailure.h"
+#include "messages/LeaveMessageScreens.h"
+#include "messages/MessageFile.h"
+#include "owner/OwnerScreenSteps.h"
+#include "owner/OwnerScreens.h"
+#include "shell/ClockLoop.h"
+
+namespace leavemsg {
+
+namespace {
+constexpr int BlinkingYellow = 30;
+constexpr int QuestionColumn = 18;
+}  // namespace
+
+State runQuitConfirm(Session& session) {
+    Console& console = session.console;
+    console.beep();
+    console.setColors(BlinkingYellow, 4);
+    console.moveCursor(MenuLineRow, MenuAreaColumn);
+    console.writeLine("  WARNING!!!!,");
+    console.setColors(15);
+    console.moveCursor(MenuLineRow, QuestionColumn);
+    console.writeLine(" All Messages will be DELETED, Are You Sure (Y/N)?        ");
+
+    for (;;) {
+        const Key key = waitForAnyKey(session);
+        if (isLetterKey(key, 'Y')) {
+            // Nothing to delete, or a file that will not go: the program ends all the same.
+            try {
+                MessageFile::deleteAllMessages(MessageFileName);
+            } catch (const FileFailure&) {
+            }
+            return State::ExitSequence;
+        }
+        if (isLetterKey(key, 'N')) return State::PrivateMenuWholeMenu;
+        console.beep();  // the warning stays as it is
+    }
+}
+
+}  // namespace leavemsg
