@@ -1,9 +1,157 @@
-// Placeholder until the message-taking screens land.
 #include "messages/LeaveMessageScreens.h"
 
+#include <string>
+
+#include "console/Console.h"
+#include "messages/FieldEntry.h"
+#include "messages/MessageFile.h"
+#include "messages/MessageRecord.h"
+#include "shell/ClockLoop.h"
+#include "shell/RunState.h"
+#include "shell/StartupScreens.h"
+
 namespace leavemsg {
-State runMessageEntry(Session&) { return State::IdleScreenPanelRedraw; }
-State runEntryConfirm(Session&) { return State::IdleScreenPanelRedraw; }
-State runPostMessageIdle(Session&) { return State::PasswordPrompt; }
-void blankMessageArea(Console&) {}
+
+namespace {
+
+// Row 17 from column 48 while the form is open, then the question; both are
+// 28 characters, so each covers the other and the panel's text.
+constexpr int PromptRow = 17;
+constexpr int PromptColumn = 48;
+constexpr const char* CompleteEntryText = "You Must Complete the Entry!";
+constexpr const char* ConfirmQuestion = "      Is This Correct (Y/N)?";
+constexpr std::size_t PromptLength = 28;
+
+// Put back over the question once a message is stored (row 17, columns 49-75).
+constexpr int LeaveHintColumn = 49;
+constexpr const char* LeaveHint = "Press L to leave a message ";
+
+// The form's stamp on row 7, after the frame's "Date:" and "Time:" labels.
+constexpr int StampRow = 7;
+constexpr int StampDateColumn = 47;
+constexpr int StampTimeColumn = 66;
+
+constexpr int CountRow = 21;
+constexpr int CountColumn = 69;
+
+constexpr int DateRow = 4;
+constexpr int DateColumn = 13;
+
+struct BlankRun {
+    int row;
+    int column;
+    std::size_t length;
+};
+
+// The message area's cells, blanked in this order.
+constexpr BlankRun MessageAreaRuns[] = {
+    {7, 24, 16},  // the sender
+    {7, 47, 8},   // the date
+    {7, 66, 4},   // the time
+    {9, 7, 68},  {10, 7, 68}, {11, 7, 68}, {12, 7, 68},
+    {13, 7, 68}, {14, 7, 68}, {15, 7, 68},  // message lines 1-7, columns 7-74
+};
+
+bool isKey(const Key& key, char upper, char lower) {
+    return key == keys::character(upper) || key == keys::character(lower);
+}
+
+// No walk is running: the form starts again at its first field.
+void resetEntryForm(RunState& run) {
+    run.entryFieldNumber = 1;
+    run.fieldTableReadPosition = 0;
+}
+
+MessageRecord recordOfForm(const RunState& run) {
+    MessageRecord record;
+    record.sender = run.entryFields[0];
+    record.dateText = run.dateText;
+    record.timeText = run.timeText;
+    for (std::size_t line = 0; line < record.lines.size(); ++line) record.lines[line] = run.entryFields[line + 1];
+    return record;
+}
+
+}  // namespace
+
+State runMessageEntry(Session& session) {
+    Console& console = session.console;
+    RunState& run = session.run;
+
+    console.moveCursor(PromptRow, PromptColumn);
+    console.setColors(15, 4);
+    console.writeLine(CompleteEntryText);
+
+    // The message carries the time its form was opened, not when it is confirmed.
+    console.setColors(14, 0);
+    console.moveCursor(StampRow, StampDateColumn);
+    console.writeLine(run.dateText);
+    console.moveCursor(StampRow, StampTimeColumn);
+    refreshTimeText(session);
+    console.writeLine(run.timeText);
+
+    if (runFieldEntry(session) == EntryOutcome::Cancelled) {
+        blankMessageArea(console);
+        return State::IdleScreenPanelRedraw;
+    }
+
+    console.setColors(15, 4);
+    console.moveCursor(PromptRow, PromptColumn);
+    console.writeLine(std::string(PromptLength, ' '));
+    console.setCursorVisible(false);
+    console.moveCursor(PromptRow, PromptColumn);
+    console.writeLine(ConfirmQuestion);
+    return State::EntryConfirm;
+}
+
+State runEntryConfirm(Session& session) {
+    Console& console = session.console;
+    RunState& run = session.run;
+    for (;;) {
+        const Key key = waitForAnyKey(session);
+        if (isKey(key, 'Y', 'y')) {
+            // Counted and shown first, so the count is on the screen even if storing fails.
+            ++run.messageCount;
+            console.moveCursor(CountRow, CountColumn);
+            console.setColors(14);
+            console.writeNumber(run.messageCount);
+            resetEntryForm(run);
+            console.setColors(15);
+            MessageFile::appendRecord(recordOfForm(run), MessageFileName);
+            return State::PostMessageIdle;
+        }
+        if (isKey(key, 'N', 'n')) {
+            blankMessageArea(console);
+            resetEntryForm(run);
+            return State::IdleScreenPanelRedraw;
+        }
+        console.beep();  // the question stays as it is
+    }
+}
+
+State runPostMessageIdle(Session& session) {
+    Console& console = session.console;
+    console.moveCursor(PromptRow, LeaveHintColumn);
+    console.writeLine(LeaveHint);
+    console.setColors(14, 0);
+    console.moveCursor(DateRow, DateColumn);
+    console.writeLine(session.run.dateText);
+    console.setCursorVisible(false);
+
+    const Key key = waitForKeyWithClock(session);
+    if (isKey(key, 'L', 'l')) {
+        console.setCursorVisible(true);
+        blankMessageArea(console);
+        return State::MessageEntry;
+    }
+    return State::PasswordPrompt;
+}
+
+void blankMessageArea(Console& console) {
+    console.setColors(14, 0);
+    for (const BlankRun& blank : MessageAreaRuns) {
+        console.moveCursor(blank.row, blank.column);
+        console.writeLine(std::string(blank.length, ' '));
+    }
+}
+
 }  // namespace leavemsg
