@@ -1,0 +1,208 @@
+// The owner's commands: delete, print, start over and quit, and where each comes back.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "OwnerScreenTestSupport.h"
+
+namespace leavemsg::testing {
+namespace {
+
+const std::string DeleteQuestion = "  Are you Sure (Y/N)?" + blanks(51);  // columns 4-75
+const std::string NothingToDelete = "There are no Messages to Delete, Press Enter..";
+const std::string Warning = "  WARNING!!!!,";
+const std::string QuitQuestion = " All Messages will be DELETED, Are You Sure (Y/N)?        ";
+
+class OwnerCommands : public OwnerScreenTest {
+protected:
+    void SetUp() override {
+        OwnerScreenTest::SetUp();
+        run.messageCount = 3;
+        logIn();
+    }
+
+    void runKeys(State start, std::initializer_list<Key> keys) {
+        terminal.clearRecords();
+        for (const Key& key : keys) terminal.pushKey(key);
+        terminal.pushIdlePolls(1);  // so the menu shows its first pass, then the script ends
+        runSteps(start);
+    }
+
+    // MESSAGE.TXT as a folder with a file in it: it is there and cannot be deleted.
+    void makeUndeletableMessageFile() {
+        std::filesystem::create_directory(folder.path() / "MESSAGE.TXT");
+        folder.write("MESSAGE.TXT/keep", "x");
+    }
+};
+
+TEST_F(OwnerCommands, DeleteAndYesRemovesTheFileAndZeroesTheCount) {
+    folder.write("MESSAGE.TXT", numberedRecords(2));
+    for (const Key yes : {"Y", "y"}) {
+        run.messageCount = 3;
+        folder.write("MESSAGE.TXT", numberedRecords(2));
+        runKeys(State::PrivateMenuLine, {"D", yes});
+        EXPECT_EQ(trail, (std::vector<State>{State::DeleteConfirm, State::PrivateMenuCount}));
+        EXPECT_FALSE(folder.exists("MESSAGE.TXT"));
+        EXPECT_EQ(run.messageCount, 0);
+        EXPECT_EQ(row(21, 4, 74), expectedCountRow("0"));
+        EXPECT_EQ(row(17, 4, 75), ExpectedMenuLine);
+        EXPECT_EQ(terminal.beeps(), 1);  // the question's
+    }
+
+    // A reading after the deletion ends at once.
+    runKeys(State::PrivateMenuLine, {"R"});
+    EXPECT_EQ(row(10, 16, 61), "No More Messages, Press ENTER to Continue.....");
+}
+
+TEST_F(OwnerCommands, DeleteAsksOnRowSeventeenWithTheCursorHidden) {
+    console.setColors(14, 0);
+    console.moveCursor(9, 7);
+    console.writeText("a message being read");
+    console.setCursorVisible(true);
+    runKeys(State::PrivateMenuLine, {"D"});
+    EXPECT_EQ(trail, std::vector<State>{State::DeleteConfirm});
+    EXPECT_EQ(row(17, 4, 75), DeleteQuestion);
+    EXPECT_TRUE(rowHasColors(console, 17, 4, 75, 15, 4));
+    EXPECT_FALSE(console.cursorVisible());
+    expectMessageAreaBlank();
+}
+
+TEST_F(OwnerCommands, DeleteAndNoKeepsTheFileAndRewritesTheCount) {
+    const std::string file = numberedRecords(2);
+    folder.write("MESSAGE.TXT", file);
+    for (const Key no : {"N", "n"}) {
+        runKeys(State::PrivateMenuLine, {"d", no});
+        EXPECT_EQ(trail, (std::vector<State>{State::DeleteConfirm, State::PrivateMenuCount}));
+        EXPECT_EQ(folder.read("MESSAGE.TXT"), file);
+        EXPECT_EQ(run.messageCount, 3);
+        EXPECT_EQ(row(21, 4, 74), expectedCountRow("3"));
+        EXPECT_TRUE(rowHasColors(console, 21, 69, 71, 14, 4));
+        EXPECT_EQ(row(17, 4, 75), ExpectedMenuLine);
+    }
+}
+
+TEST_F(OwnerCommands, DeleteRefusesOtherKeysWithTwoBeepsAndAsksAgain) {
+    folder.write("MESSAGE.TXT", numberedRecords(1));
+    runKeys(State::PrivateMenuLine, {"D", "x"});
+    EXPECT_EQ(terminal.events(), (std::vector<std::string>{"beep", "beep", "beep"}));  // question, refusal, question
+    EXPECT_EQ(trail, std::vector<State>{State::DeleteConfirm});
+    EXPECT_EQ(row(17, 4, 75), DeleteQuestion);
+
+    runKeys(State::DeleteConfirm, {"\r", keys::extended(keys::ScanF1), "Y"});
+    EXPECT_EQ(terminal.beeps(), 5);
+    EXPECT_FALSE(folder.exists("MESSAGE.TXT"));
+}
+
+TEST_F(OwnerCommands, DeleteWithNothingToDeleteSaysSoAndKeepsTheCount) {
+    for (const bool undeletable : {false, true}) {
+        if (undeletable) makeUndeletableMessageFile();
+        runKeys(State::PrivateMenuLine, {"D", "Y"});
+        EXPECT_EQ(trail, std::vector<State>{State::DeleteConfirm});
+        EXPECT_EQ(row(10, 16, 61), NothingToDelete);
+        EXPECT_TRUE(rowHasColors(console, 10, 16, 61, 30, 0));
+        EXPECT_EQ(row(17, 4, 76), blanks(73));
+        EXPECT_EQ(terminal.beeps(), 2);  // the question's and the message's
+
+        runKeys(State::PrivateMenuLine, {"D", "Y", "x"});
+        EXPECT_EQ(trail, (std::vector<State>{State::DeleteConfirm, State::PrivateMenuLine}));
+        EXPECT_EQ(row(10, 16, 61), blanks(46));
+        EXPECT_EQ(row(17, 4, 75), ExpectedMenuLine);
+        EXPECT_EQ(run.messageCount, 3);
+        EXPECT_EQ(row(21, 4, 74), expectedCountRow("3"));
+    }
+}
+
+TEST_F(OwnerCommands, PrintShowsThePromptForAPauseThenTheMenuLine) {
+    runKeys(State::PrivateMenuLine, {"p"});
+    EXPECT_EQ(trail, (std::vector<State>{State::PrintPrompt, State::PrivateMenuLine}));
+    ASSERT_EQ(terminal.pauses().size(), 1u);
+    EXPECT_GE(terminal.pauses()[0].count(), 1000);  // long enough to read
+    EXPECT_LE(terminal.pauses()[0].count(), 5000);
+    EXPECT_EQ(terminal.events().front(), "beep");
+
+    std::string shownRow;
+    const ScreenCells& shown = terminal.shownAtPauses()[0];
+    for (int c = 4; c <= 75; ++c) shownRow += static_cast<char>(shown[cellIndex(17, c)].character);
+    EXPECT_EQ(shownRow, "  Press SHIFT - PRTSC" + blanks(51));
+    EXPECT_EQ(shown[cellIndex(17, 4)].attribute, makeAttribute(15, 4));
+    EXPECT_EQ(row(17, 4, 75), ExpectedMenuLine);
+}
+
+TEST_F(OwnerCommands, QuitWarnsThenRefusesOtherKeysWithOneBeepEach) {
+    runKeys(State::PrivateMenuLine, {"Q", "x", "\r", keys::extended(keys::ScanF1)});
+    EXPECT_EQ(trail, std::vector<State>{State::QuitConfirm});
+    EXPECT_EQ(terminal.events(), (std::vector<std::string>{"beep", "beep", "beep", "beep"}));  // warning, 3 refusals
+    EXPECT_EQ(row(17, 4, 75), Warning + QuitQuestion);
+    EXPECT_TRUE(rowHasColors(console, 17, 4, 17, 30, 4));  // the warning blinks
+    EXPECT_TRUE(rowHasColors(console, 17, 18, 75, 15, 4));
+}
+
+TEST_F(OwnerCommands, QuitAndNoRedrawsTheWholeMenu) {
+    const std::string file = numberedRecords(2);
+    folder.write("MESSAGE.TXT", file);
+    console.setColors(14, 0);
+    for (int r = 18; r <= 22; ++r) {
+        console.moveCursor(r, 4);
+        console.writeText(std::string(71, 'z'));
+    }
+    for (const Key no : {"N", "n"}) {
+        runKeys(State::PrivateMenuLine, {"q", no});
+        EXPECT_EQ(trail, (std::vector<State>{State::QuitConfirm, State::PrivateMenuWholeMenu}));
+        expectWholeMenu("3");
+        EXPECT_EQ(folder.read("MESSAGE.TXT"), file);
+    }
+}
+
+TEST_F(OwnerCommands, QuitAndYesDeletesTheMessagesAndEndsWithStatusZero) {
+    enum class File { Present, Missing, Undeletable };
+    for (const File kind : {File::Present, File::Missing, File::Undeletable}) {
+        if (kind == File::Present) folder.write("MESSAGE.TXT", numberedRecords(2));
+        if (kind == File::Undeletable) makeUndeletableMessageFile();
+        terminal.pushKeys({"Q", kind == File::Missing ? "y" : "Y"});
+        const auto result = runFrom(State::PrivateMenuLine);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->exitStatus, 0);
+        EXPECT_EQ(result->failure, "");
+        if (kind != File::Undeletable) {
+            EXPECT_FALSE(folder.exists("MESSAGE.TXT"));
+        }
+        for (const Cell& cell : console.cells()) ASSERT_EQ(cell, (Cell{' ', makeAttribute(7, 0)}));
+    }
+}
+
+TEST_F(OwnerCommands, StartOverClearsThePanelAndTheCountAndKeepsTheFiles) {
+    const std::string file = numberedRecords(2);
+    folder.write("MESSAGE.TXT", file);
+    runKeys(State::PrivateMenuLine, {"S"});
+    EXPECT_EQ(trail, (std::vector<State>{State::RestartPoint, State::IdleScreenFullDraw}));
+    EXPECT_EQ(run.messageCount, 0);
+    EXPECT_EQ(run.ownerStatus.ownerName, "");
+    EXPECT_EQ(row(17, 5, 74), " Name:" + blanks(38) + "Press L to leave a message");
+    EXPECT_EQ(row(18, 5, 74), " Location:" + blanks(60));
+    EXPECT_EQ(folder.read("MESSAGE.TXT"), file);
+    EXPECT_EQ(folder.read("PW.TXT"), "\"secret\"\r\n");
+
+    // The owner types the panel again, a visitor leaves one message, and the
+    // next login counts only that one.
+    terminal.clearRecords();
+    for (const std::string text : {"Bo", "Hall", "4pm", "ext 7"}) {
+        terminal.type(text);
+        terminal.pushKey("\r");
+    }
+    terminal.pushKey("L");
+    for (const std::string text : {"Visitor", "hello", "", "", "", "", "", ""}) {
+        terminal.type(text);
+        terminal.pushKey("\r");
+    }
+    terminal.pushKeys({"Y", "m"});
+    terminal.type("secret");
+    terminal.pushKeys({"\r", ""});
+    runSteps(State::IdleScreenFullDraw);
+    ASSERT_FALSE(trail.empty());
+    EXPECT_EQ(trail.back(), State::PrivateMenuWholeMenu);
+    expectWholeMenu("1");
+    EXPECT_EQ(folder.read("MESSAGE.TXT").substr(0, file.size()), file);
+}
+
+}  // namespace
+}  // namespace leavemsg::testing
