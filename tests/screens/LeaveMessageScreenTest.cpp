@@ -1,0 +1,300 @@
+// The visitor's path: the opened form, the question, the count, the message
+// file, the wait after a stored message, and the blanking of the message area.
+#include <string>
+#include <vector>
+
+#include "ScreenTestSupport.h"
+#include "messages/LeaveMessageScreens.h"
+
+namespace leavemsg::testing {
+namespace {
+
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
+std::string padTo(const std::string& text, std::size_t length) { return text + blanks(length - text.size()); }
+
+const Key Enter = "\r";
+const Key Escape = "\x1b";
+const Key Backspace = "\b";
+const Key F1{'\0', char(59)};
+const Key Up{'\0', char(72)};
+
+// Row 17, columns 5-47: the panel's name label and the owner's name.
+const std::string NameLabel = " Name: Ann" + blanks(33);
+
+// One record as the file holds it: sender, date and time on line 1, then the seven lines.
+std::string recordBytes(const std::string& sender16, const std::string& date, const std::string& time,
+                        const std::vector<std::string>& lines) {
+    std::string bytes = "\"" + sender16 + "\",\"" + date + "\",\"" + time + "\"\r\n";
+    for (const std::string& line : lines) bytes += "\"" + line + "\"\r\n";
+    return bytes;
+}
+std::string oneLineRecord(const std::string& sender, const std::string& line1, const std::string& date,
+                          const std::string& time) {
+    std::vector<std::string> lines(7);
+    lines[0] = padTo(line1, 67);
+    return recordBytes(padTo(sender, 16), date, time, lines);
+}
+
+class LeaveMessage : public ScreenTest {
+protected:
+    // The morning of the record in the message file's worked example.
+    static constexpr LocalDateTime Morning{1993, 4, 12, 9, 15, 0};
+
+    void SetUp() override {
+        clock.set(Morning);
+        ASSERT_EQ(runState(State::RestartPoint), State::IdleScreenFullDraw);
+        run.ownerStatus = {"Ann", "Lab 2", "0915", "3pm", "ext 42"};
+        terminal.pushKey("L");
+        ASSERT_EQ(runState(State::IdleScreenFullDraw), State::MessageEntry);
+        terminal.clearRecords();
+    }
+
+    // Types the sender and message line 1 and ends every field with Enter.
+    void typeForm(const std::string& sender, const std::string& line1) {
+        terminal.type(sender);
+        terminal.pushKey(Enter);
+        terminal.type(line1);
+        for (int i = 0; i < 7; ++i) terminal.pushKey(Enter);
+    }
+    void fillForm(const std::string& sender, const std::string& line1) {
+        typeForm(sender, line1);
+        ASSERT_EQ(runState(State::MessageEntry), State::EntryConfirm);
+    }
+    void storeMessage(const std::string& sender, const std::string& line1) {
+        fillForm(sender, line1);
+        terminal.pushKey("Y");
+        ASSERT_EQ(runState(State::EntryConfirm), State::PostMessageIdle);
+    }
+
+    void expectMessageAreaBlank() {
+        EXPECT_EQ(row(7, 24, 39), blanks(16));
+        EXPECT_EQ(row(7, 47, 54), blanks(8));
+        EXPECT_EQ(row(7, 66, 69), blanks(4));
+        for (int r = 9; r <= 15; ++r) EXPECT_EQ(row(r, 7, 74), blanks(68)) << "row " << r;
+    }
+};
+
+TEST_F(LeaveMessage, TheOpenedFormShowsThePromptAndIsStampedWithDateAndTime) {
+    ASSERT_EQ(runState(State::MessageEntry), std::nullopt);  // waiting in the first field
+    EXPECT_EQ(row(17, 5, 75), NameLabel + "You Must Complete the Entry!");
+    EXPECT_TRUE(rowHasColors(console, 17, 48, 75, 15, 4));
+    EXPECT_EQ(row(7, 41, 75), "Date: 04/12/93     Time: 0915     ║");
+    EXPECT_TRUE(rowHasColors(console, 7, 47, 54, 14, 0));
+    EXPECT_TRUE(rowHasColors(console, 7, 66, 69, 14, 0));
+    EXPECT_EQ(console.cursorRow(), 7);
+    EXPECT_EQ(console.cursorColumn(), 24);
+    EXPECT_TRUE(console.cursorVisible());
+}
+
+TEST_F(LeaveMessage, ACompletedFormAsksWhetherItIsCorrect) {
+    fillForm("Front desk", "Parcel arrived");
+    EXPECT_EQ(row(17, 5, 75), NameLabel + "      Is This Correct (Y/N)?");
+    EXPECT_TRUE(rowHasColors(console, 17, 48, 75, 15, 4));
+    EXPECT_FALSE(console.cursorVisible());
+}
+
+TEST_F(LeaveMessage, YesCountsStoresAndLeavesTheMessageShown) {
+    const std::vector<std::string> answers = {"Y", "y"};
+    std::string expectedFile;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        SCOPED_TRACE("answer " + answers[i]);
+        const std::string sender = "Visitor " + std::to_string(i + 1);
+        fillForm(sender, "Parcel arrived");
+        terminal.pushKey(answers[i]);
+        ASSERT_EQ(runState(State::EntryConfirm), State::PostMessageIdle);
+
+        const int count = int(i) + 1;
+        EXPECT_EQ(run.messageCount, count);
+        EXPECT_EQ(row(21, 5, 74), " Can be reached at: ext 42" + blanks(19) + "Number of Messages: " +
+                                      std::to_string(count) + " " + blanks(3));
+        EXPECT_TRUE(rowHasColors(console, 21, 69, 71, 14, 4));
+        EXPECT_EQ(run.entryFieldNumber, 1);
+        EXPECT_EQ(run.fieldTableReadPosition, 0u);
+        EXPECT_EQ(console.foreground(), 15);
+        EXPECT_EQ(console.background(), 4);
+
+        expectedFile += oneLineRecord(sender, "Parcel arrived", "04/12/93", "0915");
+        EXPECT_EQ(folder.read("MESSAGE.TXT"), expectedFile);
+        EXPECT_EQ(row(7, 24, 39), padTo(sender, 16));
+        EXPECT_EQ(row(9, 7, 73), padTo("Parcel arrived", 67));
+    }
+}
+
+TEST_F(LeaveMessage, NoStoresNothingAndBlanksTheMessageArea) {
+    for (const std::string answer : {"N", "n"}) {
+        SCOPED_TRACE("answer " + answer);
+        fillForm("Front desk", "Parcel arrived");
+        terminal.pushKey(answer);
+        ASSERT_EQ(runState(State::EntryConfirm), State::IdleScreenPanelRedraw);
+        EXPECT_FALSE(folder.exists("MESSAGE.TXT"));
+        EXPECT_EQ(run.messageCount, 0);
+        EXPECT_EQ(run.entryFieldNumber, 1);
+        EXPECT_EQ(run.fieldTableReadPosition, 0u);
+        expectMessageAreaBlank();
+        EXPECT_EQ(terminal.beeps(), 0);
+    }
+}
+
+TEST_F(LeaveMessage, EveryOtherKeyAtTheQuestionBeepsAndTheQuestionIsNotRewritten) {
+    fillForm("Front desk", "Parcel arrived");
+    console.moveCursor(17, 54);
+    console.writeText("#");  // a mark that a rewrite of the question would cover
+
+    const std::vector<Key> refused = {Enter, Escape, " ", "x", "L", "M", "1", F1, Up, Backspace};
+    for (const Key& key : refused) terminal.pushKey(key);
+    ASSERT_EQ(runState(State::EntryConfirm), std::nullopt);
+    EXPECT_EQ(terminal.beeps(), int(refused.size()));
+    EXPECT_EQ(row(17, 48, 75), "      #s This Correct (Y/N)?");
+    EXPECT_FALSE(folder.exists("MESSAGE.TXT"));
+    EXPECT_EQ(run.messageCount, 0);
+
+    terminal.pushKey("Y");
+    EXPECT_EQ(runState(State::EntryConfirm), State::PostMessageIdle);
+}
+
+TEST_F(LeaveMessage, TheStoredRecordIsByteForByteTheFilesLayout) {
+    storeMessage("Front desk", "Parcel arrived");
+    const std::string line1 = "\x22\x46\x72\x6F\x6E\x74\x20\x64\x65\x73\x6B\x20\x20\x20\x20\x20\x20\x22\x2C\x22"
+                              "\x30\x34\x2F\x31\x32\x2F\x39\x33\x22\x2C\x22\x30\x39\x31\x35\x22\x0D\x0A";
+    std::string expected = line1 + "\"Parcel arrived" + blanks(53) + "\"\r\n";
+    for (int i = 0; i < 6; ++i) expected += "\"\"\r\n";
+    ASSERT_EQ(expected.size(), 133u);
+    EXPECT_EQ(folder.read("MESSAGE.TXT"), expected);
+}
+
+TEST_F(LeaveMessage, AMessageCarriesTheTimeItsFormWasOpened) {
+    clock.set({1993, 4, 12, 23, 58, 30});
+    fillForm("Night guard", "Door left open");
+    EXPECT_EQ(row(7, 66, 69), "2358");
+
+    clock.set({1993, 4, 13, 0, 1, 0});  // confirmed after midnight
+    terminal.pushKey("Y");
+    ASSERT_EQ(runState(State::EntryConfirm), State::PostMessageIdle);
+    EXPECT_EQ(folder.read("MESSAGE.TXT"), oneLineRecord("Night guard", "Door left open", "04/12/93", "2358"));
+
+    // The clock goes on; the date keeps the day of the last restart point.
+    terminal.pushIdlePolls(1);
+    ASSERT_EQ(runState(State::PostMessageIdle), std::nullopt);
+    EXPECT_EQ(row(4, 13, 20), "04/12/93");
+    EXPECT_EQ(row(4, 66, 73), "00:01:00");
+}
+
+TEST_F(LeaveMessage, ATypedDoubleQuoteIsShownAndStoredAsAnApostrophe) {
+    storeMessage("Bob \"B\"", "He said \"hi\", then left");
+    EXPECT_EQ(row(7, 24, 39), padTo("Bob 'B'", 16));
+    EXPECT_EQ(row(9, 7, 73), padTo("He said 'hi', then left", 67));
+    EXPECT_EQ(folder.read("MESSAGE.TXT"), oneLineRecord("Bob 'B'", "He said 'hi', then left", "04/12/93", "0915"));
+}
+
+TEST_F(LeaveMessage, AfterAStoredMessageTheWaitShowsTheHintDateAndClock) {
+    storeMessage("Front desk", "Parcel arrived");
+    clock.set({1993, 4, 12, 9, 16, 42});
+    terminal.pushIdlePolls(1);
+    ASSERT_EQ(runState(State::PostMessageIdle), std::nullopt);
+    EXPECT_EQ(row(17, 5, 75), NameLabel + " Press L to leave a message ");
+    EXPECT_TRUE(rowHasColors(console, 17, 49, 75, 15, 4));
+    EXPECT_EQ(row(4, 13, 20), "04/12/93");
+    EXPECT_EQ(row(4, 66, 73), "09:16:42");
+    EXPECT_TRUE(rowHasColors(console, 4, 13, 20, 14, 0));
+    EXPECT_TRUE(rowHasColors(console, 4, 66, 73, 14, 0));
+    EXPECT_FALSE(console.cursorVisible());
+}
+
+TEST_F(LeaveMessage, AfterAStoredMessageLStartsTheNextAndEveryOtherKeyOpensThePasswordPrompt) {
+    storeMessage("Front desk", "Parcel arrived");
+    for (const Key& key : std::vector<Key>{"M", "m", Enter, Escape, "x", " ", F1, Up}) {
+        SCOPED_TRACE("key code " + std::to_string(int(static_cast<unsigned char>(key.back()))));
+        terminal.pushKey(key);
+        EXPECT_EQ(runState(State::PostMessageIdle), State::PasswordPrompt);
+        EXPECT_EQ(row(9, 7, 73), padTo("Parcel arrived", 67));  // the message stays shown
+        EXPECT_EQ(terminal.beeps(), 0);
+    }
+    for (const Key& key : std::vector<Key>{"L", "l"}) {
+        SCOPED_TRACE("key " + key);
+        terminal.pushKey(key);
+        EXPECT_EQ(runState(State::PostMessageIdle), State::MessageEntry);
+        expectMessageAreaBlank();
+        EXPECT_TRUE(console.cursorVisible());
+    }
+}
+
+TEST_F(LeaveMessage, TwoMessagesInARowAreCountedAndAppended) {
+    typeForm("First", "one");
+    terminal.pushKey("Y");
+    terminal.pushKey("L");
+    typeForm("Second", "two");
+    terminal.pushKey("y");
+    terminal.pushIdlePolls(1);
+    EXPECT_EQ(runFrom(State::MessageEntry), std::nullopt);  // waiting after the second message
+
+    EXPECT_EQ(run.messageCount, 2);
+    EXPECT_EQ(row(21, 69, 74), " 2    ");
+    EXPECT_EQ(folder.read("MESSAGE.TXT"), oneLineRecord("First", "one", "04/12/93", "0915") +
+                                              oneLineRecord("Second", "two", "04/12/93", "0915"));
+    EXPECT_EQ(row(7, 24, 39), padTo("Second", 16));
+    EXPECT_EQ(row(9, 7, 73), padTo("two", 67));
+}
+
+TEST_F(LeaveMessage, ACancelLeavesTheExclamationMarkAndNoLeavesTheQuestionMarkAtColumn75) {
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        std::string leftAt75;
+    };
+    const std::vector<Case> cases = {
+        {"cancel from the first field", {Backspace}, "!"},
+        {"no at the question", {"a", Enter, Enter, Enter, Enter, Enter, Enter, Enter, Enter, "N"}, "?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Key& key : c.keys) terminal.pushKey(key);
+        terminal.pushIdlePolls(1);
+        EXPECT_EQ(runFrom(State::MessageEntry), std::nullopt);  // back in the idle loop
+
+        EXPECT_EQ(row(17, 5, 75), " Name: Ann" + blanks(34) + "Press L to leave a message" + c.leftAt75);
+        EXPECT_EQ(row(21, 69, 74), blanks(6));  // the count is not written by the panel redraw
+        EXPECT_EQ(run.messageCount, 0);
+        EXPECT_FALSE(folder.exists("MESSAGE.TXT"));
+        expectMessageAreaBlank();
+        terminal.pushKey("L");
+        ASSERT_EQ(runState(State::IdleScreenPanelRedraw), State::MessageEntry);
+    }
+}
+
+TEST_F(LeaveMessage, AFailedAppendStopsTheProgramAfterTheCountIsShown) {
+    std::filesystem::create_directory(folder.path() / "MESSAGE.TXT");
+    typeForm("Front desk", "Parcel arrived");
+    terminal.pushKey("Y");
+    terminal.pushKey("x");  // the key the failure report waits for
+    const std::optional<ProgramResult> result = runFrom(State::MessageEntry);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->exitStatus, 1);
+    EXPECT_FALSE(result->failure.empty());
+    EXPECT_EQ(run.messageCount, 1);
+    EXPECT_EQ(row(21, 69, 71), " 1 ");
+}
+
+TEST_F(LeaveMessage, BlankMessageAreaWritesExactlyTheAreaInYellowOnBlack) {
+    console.setColors(2, 5);
+    for (int r = 1; r <= 25; ++r) {
+        console.moveCursor(r, 1);
+        console.writeText(std::string(80, '#'));
+    }
+    blankMessageArea(console);
+
+    const auto inArea = [](int r, int c) {
+        if (r == 7) return (c >= 24 && c <= 39) || (c >= 47 && c <= 54) || (c >= 66 && c <= 69);
+        return r >= 9 && r <= 15 && c >= 7 && c <= 74;
+    };
+    for (int r = 1; r <= 25; ++r) {
+        for (int c = 1; c <= 80; ++c) {
+            const Cell expected = inArea(r, c) ? Cell{' ', makeAttribute(14, 0)} : Cell{'#', makeAttribute(2, 5)};
+            ASSERT_EQ(console.cell(r, c), expected) << "row " << r << " column " << c;
+        }
+    }
+    EXPECT_EQ(console.foreground(), 14);
+    EXPECT_EQ(console.background(), 0);
+}
+
+}  // namespace
+}  // namespace leavemsg::testing
