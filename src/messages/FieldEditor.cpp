@@ -1,7 +1,8 @@
+#include "messages/FieldEntry.h"
+
 #include <string>
 
 #include "console/Console.h"
-#include "messages/FieldEntry.h"
 
 namespace leavemsg {
 
