@@ -57,8 +57,8 @@ TEST_F(PasswordScreen, OnlyTheExactTextMatches) {
         bool opens;
     };
     const std::vector<Case> cases = {
-        {"secret", true}, {"Secret", false}, {"secret ", false}, {" secret", false},
-        {"secre", false}, {"", false},       {"secrets", false},
+        {"Secret", false}, {"secret ", false}, {" secret", false}, {"secre", false},
+        {"", false},       {"secrets", false}, {"secret", true},  // a refusal does not block the right one
     };
     for (const Case& c : cases) {
         terminal.type(c.typed);
