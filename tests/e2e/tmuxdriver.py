@@ -25,6 +25,15 @@ def tmux(*args, check=True):
                           check=check, capture_output=True, text=True)
 
 
+def read_text(path):
+    """The file's text, or the empty text while it does not exist."""
+    try:
+        with open(path) as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
 def screen_image(cells, segment=0xB800, offset=0, length=None):
     """The bytes of a USR.SCR holding the given (character, attribute) cells."""
     data = bytes(b for cell in cells for b in cell)
@@ -98,16 +107,19 @@ class Session:
 
     def exit_status(self, timeout=10.0):
         deadline = time.monotonic() + timeout
-        while not os.path.exists(self.status_file) or not open(self.status_file).read().strip():
+        while not read_text(self.status_file).strip():
             if time.monotonic() > deadline:
                 raise AssertionError("the program did not end; screen was:\n" + self.screen())
             time.sleep(0.05)
-        return int(open(self.status_file).read().strip())
+        return int(read_text(self.status_file).strip())
 
     def terminal_settings_after(self):
         """What stty -a printed once the program had ended."""
         self.exit_status()
-        return open(self.status_file + ".stty").read()
+        deadline = time.monotonic() + 5
+        while not read_text(self.status_file + ".stty") and time.monotonic() < deadline:
+            time.sleep(0.05)
+        return read_text(self.status_file + ".stty")
 
     def signal(self, signal_name):
         """Send a signal to the program running in the pane."""
