@@ -32,6 +32,21 @@ namespace {
 constexpr const char* TooSmallNotice = "Please make this window at least 80 columns by 25 rows";
 
 constexpr int EscapeDelayMs = 25;
+
+// Sequences that terminals commonly send for these keys, known to curses as
+// well as the ones terminfo names, for terminals (tmux, screen, rxvt) that
+// send another form than their TERM entry says.
+struct KeySequence {
+    const char* sequence;
+    int cursesKey;
+};
+constexpr std::array<KeySequence, 18> AlternativeKeySequences = {{
+    {"\x1b[1~", KEY_HOME}, {"\x1b[7~", KEY_HOME}, {"\x1b[H", KEY_HOME}, {"\x1bOH", KEY_HOME},
+    {"\x1b[4~", KEY_END},  {"\x1b[8~", KEY_END},  {"\x1b[F", KEY_END},  {"\x1bOF", KEY_END},
+    {"\x1b[A", KEY_UP},    {"\x1b[B", KEY_DOWN},  {"\x1b[C", KEY_RIGHT}, {"\x1b[D", KEY_LEFT},
+    {"\x1bOA", KEY_UP},    {"\x1bOB", KEY_DOWN},  {"\x1bOC", KEY_RIGHT}, {"\x1bOD", KEY_LEFT},
+    {"\x1b[2~", KEY_IC},   {"\x1b[3~", KEY_DC},
+}};
 constexpr double ClockTicksPerSecond = 18.2;
 constexpr long ToneClockHz = 1193180;  // the PC timer that the console's tone divides
 
@@ -303,6 +318,9 @@ struct CursesTerminal::Impl {
         keypad(stdscr, TRUE);
         nodelay(stdscr, TRUE);  // waits happen in poll(), wget_wch only collects
         set_escdelay(EscapeDelayMs);
+        for (const auto& [sequence, cursesKey] : AlternativeKeySequences) {
+            if (key_defined(sequence) == 0) define_key(sequence, cursesKey);
+        }
         palette.start();
     }
 
