@@ -14,6 +14,9 @@ public:
 
     // Throws FileFailure: NotFound when the file does not exist, ReadFailed otherwise.
     explicit InputFile(std::string path);
+    // Takes over a descriptor already open for reading; `name` stands for the
+    // file in failure reports.
+    InputFile(int descriptor, std::string name);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;

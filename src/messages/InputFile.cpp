@@ -1,0 +1,80 @@
+#include "messages/InputFile.h"
+
+#include <fcntl.h>
+#include <string.h>  // explicit_bzero
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "messages/FileFailure.h"
+
+namespace leavemsg {
+
+namespace {
+
+constexpr std::size_t ReadChunkSize = 4096;
+constexpr unsigned char EndOfTextMark = 26;
+
+}  // namespace
+
+InputFile::InputFile(std::string path) : path_(std::move(path)) {
+    descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor_ < 0) {
+        const int error = errno;
+        throw FileFailure::fromErrno(path_, error == ENOENT ? FileFailure::Reason::NotFound
+                                                            : FileFailure::Reason::ReadFailed,
+                                     error);
+    }
+    buffer_.reserve(ReadChunkSize);
+}
+
+InputFile::InputFile(int descriptor, std::string name) : path_(std::move(name)), descriptor_(descriptor) {
+    buffer_.reserve(ReadChunkSize);
+}
+
+InputFile::~InputFile() {
+    // The buffer may hold a password read from PW.TXT.
+    buffer_.resize(buffer_.capacity());
+    explicit_bzero(buffer_.data(), buffer_.size());
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+// Reads the next chunk; false when the file has no more bytes.
+bool InputFile::fill() {
+    buffer_.resize(ReadChunkSize);
+    ssize_t count;
+    do {
+        count = ::read(descriptor_, buffer_.data(), buffer_.size());
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) {
+        const int error = errno;
+        buffer_.clear();
+        position_ = 0;
+        throw FileFailure::fromErrno(path_, FileFailure::Reason::ReadFailed, error);
+    }
+    buffer_.resize(static_cast<std::size_t>(count));
+    position_ = 0;
+    return count > 0;
+}
+
+int InputFile::peek() {
+    if (atEnd_) return End;
+    if (position_ == buffer_.size() && !fill()) {
+        atEnd_ = true;
+        return End;
+    }
+    const unsigned char byte = buffer_[position_];
+    if (byte == EndOfTextMark) {
+        atEnd_ = true;  // nothing after the mark is data
+        return End;
+    }
+    return byte;
+}
+
+int InputFile::get() {
+    const int byte = peek();
+    if (byte != End) ++position_;
+    return byte;
+}
+
+}  // namespace leavemsg
