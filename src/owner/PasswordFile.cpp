@@ -1,0 +1,173 @@
+#include "owner/PasswordFile.h"
+
+#include <crypt.h>
+#include <fcntl.h>
+#include <stdlib.h>  // mkostemp
+#include <string.h>  // explicit_bzero
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "messages/FieldSyntax.h"
+#include "messages/FileFailure.h"
+#include "messages/InputFile.h"
+
+namespace leavemsg::PasswordFile {
+
+namespace {
+
+// The stored form: yescrypt at the library's default cost, with a fresh salt.
+constexpr const char* HashMethodPrefix = "$y$";
+
+// A text that holds a password or its hash, wiped when it goes out of scope.
+class WipedText {
+public:
+    WipedText() = default;
+    explicit WipedText(std::string_view text) : text_(text) {}
+    ~WipedText() {
+        text_.resize(text_.capacity());
+        explicit_bzero(text_.data(), text_.size());
+    }
+    WipedText(const WipedText&) = delete;
+    WipedText& operator=(const WipedText&) = delete;
+    std::string& text() { return text_; }
+
+private:
+    std::string text_;
+};
+
+// The library's working area (about 32 KiB), zeroed before use and wiped after.
+class CryptArea {
+public:
+    CryptArea() : data_(std::make_unique<crypt_data>()) {}
+    ~CryptArea() { explicit_bzero(data_.get(), sizeof *data_); }
+    CryptArea(const CryptArea&) = delete;
+    CryptArea& operator=(const CryptArea&) = delete;
+    crypt_data* get() { return data_.get(); }
+
+private:
+    std::unique_ptr<crypt_data> data_;
+};
+
+// Whether the texts are equal, in a time that depends on their lengths only,
+// never on where they differ.
+bool equalInConstantTime(std::string_view a, std::string_view b) {
+    const std::size_t length = std::max(a.size(), b.size());
+    unsigned difference = a.size() != b.size() ? 1U : 0U;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto left = static_cast<unsigned char>(i < a.size() ? a[i] : 0);
+        const auto right = static_cast<unsigned char>(i < b.size() ? b[i] : 0);
+        difference |= static_cast<unsigned>(left ^ right);
+    }
+    return difference == 0;
+}
+
+// A first field that libxcrypt takes as a hash setting is a stored hash.
+bool isStoredHash(const std::string& field) {
+    if (field.empty() || field.front() != '$') return false;
+    const int verdict = crypt_checksalt(field.c_str());
+    // Legacy and cheap methods are still computed by crypt, so they still check.
+    return verdict == CRYPT_SALT_OK || verdict == CRYPT_SALT_METHOD_LEGACY || verdict == CRYPT_SALT_TOO_CHEAP;
+}
+
+bool matchesHash(std::string_view typed, const std::string& storedHash) {
+    // crypt reads a C string: a typed NUL would cut the password short.
+    if (typed.find('\0') != std::string_view::npos) return false;
+    WipedText password(typed);
+    CryptArea area;
+    const char* result = crypt_rn(password.text().c_str(), storedHash.c_str(), area.get(), sizeof(crypt_data));
+    if (result == nullptr || result[0] == '*') return false;
+    return equalInConstantTime(result, storedHash);
+}
+
+FileFailure writeFailure(const std::string& path, int error) {
+    return FileFailure::fromErrno(path, FileFailure::Reason::WriteFailed, error);
+}
+
+// The folder that holds `path`, for flushing its entries.
+std::string folderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool writeAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+// Makes the rename itself durable. A folder that cannot be flushed at all
+// (EINVAL) has nothing to flush.
+bool flushFolder(const std::string& folder) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    const bool flushed = ::fsync(descriptor) == 0 || errno == EINVAL;
+    const int error = errno;
+    ::close(descriptor);
+    errno = error;
+    return flushed;
+}
+
+// Puts `contents` in place of the file at `path` in one step: written to a
+// temporary file beside it, flushed, then renamed over it. On failure the
+// temporary is removed and the old file stays as it was.
+void replaceFile(const std::string& path, std::string_view contents) {
+    std::string temporaryPath = path + ".XXXXXX";
+    const int descriptor = ::mkostemp(temporaryPath.data(), O_CLOEXEC);  // mode 0600
+    if (descriptor < 0) throw writeFailure(path, errno);
+
+    bool written = writeAll(descriptor, contents) && ::fsync(descriptor) == 0;
+    int error = errno;
+    if (::close(descriptor) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && ::rename(temporaryPath.c_str(), path.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        ::unlink(temporaryPath.c_str());
+        throw writeFailure(path, error);
+    }
+    if (!flushFolder(folderOf(path))) throw writeFailure(path, errno);
+}
+
+}  // namespace
+
+bool checkPassword(std::string_view typed, const std::string& path) {
+    WipedText field;
+    {
+        InputFile file(path);
+        std::optional<std::string> first = FieldSyntax::readField(file);
+        if (!first) throw FileFailure(path, FileFailure::Reason::PastEnd, "reading ran past the end of the file");
+        field.text().swap(*first);
+    }
+    if (isStoredHash(field.text())) return matchesHash(typed, field.text());
+    return equalInConstantTime(typed, field.text());
+}
+
+void storePassword(std::string_view password, const std::string& path) {
+    char setting[CRYPT_GENSALT_OUTPUT_SIZE];
+    if (crypt_gensalt_rn(HashMethodPrefix, 0, nullptr, 0, setting, sizeof setting) == nullptr) {
+        throw writeFailure(path, errno);
+    }
+    WipedText typed(password);
+    CryptArea area;
+    const char* hash = crypt_rn(typed.text().c_str(), setting, area.get(), sizeof(crypt_data));
+    if (hash == nullptr || hash[0] == '*') {
+        throw FileFailure(path, FileFailure::Reason::WriteFailed, "the password could not be hashed");
+    }
+    replaceFile(path, FieldSyntax::fieldLine({std::string_view(hash)}));
+}
+
+}  // namespace leavemsg::PasswordFile
