@@ -3,7 +3,7 @@ import re
 import time
 import unittest
 
-from tmuxdriver import ProgramTest, plain_splash
+from tmuxdriver import BLACK, BRIGHT_WHITE, RED, YELLOW, ProgramTest, plain_splash
 
 # The main frame and panel, written out from the screen's design (columns 5-75).
 FRAME = {
@@ -29,10 +29,6 @@ class SpineTest(ProgramTest):
         rows = s.wait_for(lambda r: "LEAVE A MESSAGE" in r[3], timeout=15, what="the main screen")
         for number, text in FRAME.items():
             self.assertEqual(rows[number - 1], "    " + text + "     ", "row %d" % number)
-        today = time.strftime("%m/%d/%y")
-        self.assertRegex(rows[3], r"^    ║ DATE: (\d\d/\d\d/\d\d) {9}│ LEAVE A MESSAGE │ {11}TIME: "
-                                  r"(\d\d:\d\d:\d\d) ║     $")
-        self.assertIn(today, rows[3])
         self.assertEqual(rows[16], "     Name:" + " " * 38 + "Press L to leave a message      ")
         self.assertEqual(rows[17].rstrip(), "     Location:")
         self.assertEqual(rows[20].rstrip(), "     Can be reached at:" + " " * 26 + "Number of Messages:")
@@ -51,7 +47,11 @@ class SpineTest(ProgramTest):
         self.assertEqual(rows[16][4:], " Name: Ann Owner" + " " * 28 + "Press L to leave a message      ")
         self.assertEqual(rows[17].rstrip(), "     Location: Lab 2")
         self.assertEqual(rows[19].rstrip(), "     Will Return at: 3 pm")
-        self.assertEqual(rows[20].rstrip(), "     Can be reached at: ext 42" + " " * 20 + "Number of Messages: 0")
+        self.assertEqual(rows[20].rstrip(), "     Can be reached at: ext 42" + " " * 19 + "Number of Messages: 0")
+        rows = s.wait_for(lambda r: re.search(r"TIME: \d\d:\d\d:\d\d", r[3]), what="the clock")
+        self.assertRegex(rows[3], r"^    ║ DATE: (\d\d/\d\d/\d\d) {9}│ LEAVE A MESSAGE │ {11}TIME: "
+                                  r"(\d\d:\d\d:\d\d) ║     $")
+        self.assertIn(time.strftime("%m/%d/%y"), rows[3])
 
         # The clock runs: two different seconds within a few seconds.
         first = re.search(r"\d\d:\d\d:\d\d", s.row(4)).group(0)
@@ -67,16 +67,24 @@ class SpineTest(ProgramTest):
 
     def test_colours_of_frame_and_panel(self):
         s = self.start_at_main_screen()
-        coloured = s.screen(colours=True).split("\n")
-        # Bright white on black frame, white on red panel labels, yellow values on red.
-        self.assertRegex(coloured[2], r"\x1b\[[0-9;]*(97|38;5;15|1)[;m]")
-        self.assertRegex(coloured[16], r"\x1b\[[0-9;]*41[;m]")
-        self.assertRegex(coloured[16], r"\x1b\[[0-9;]*(93|38;5;11)[;m]Ann")
+        rows = s.colour_rows()
+
+        def colours(row, first, last):
+            # A blank's foreground cannot be seen, and terminals may leave it out.
+            return {(cell[1], cell[2]) for cell in rows[row - 1][first - 1:last] if cell[0] != " "}
+
+        self.assertEqual(colours(3, 5, 75), {(BRIGHT_WHITE, BLACK)})       # the frame
+        self.assertEqual(colours(4, 13, 20), {(YELLOW, BLACK)})            # the date
+        self.assertEqual(colours(4, 66, 73), {(YELLOW, BLACK)})            # the clock
+        self.assertEqual(colours(17, 6, 10), {(BRIGHT_WHITE, RED)})        # a label
+        self.assertEqual(colours(17, 12, 14), {(YELLOW, RED)})             # the owner's name
+        self.assertEqual(colours(2, 30, 47), {(BRIGHT_WHITE, RED)})        # the credit line
+        self.assertEqual({cell[2] for cell in rows[0]}, {RED})             # the red of the restart point
 
     def test_missing_splash_image_ends_with_status_0(self):
         s = self.start()
         rows = s.wait_for_text("THE FILE USR.SCR IS MISSING, PRESS ENTER")
-        self.assertEqual(rows[11][19:60], "THE FILE USR.SCR IS MISSING, PRESS ENTER")
+        self.assertEqual(rows[11][19:59], "THE FILE USR.SCR IS MISSING, PRESS ENTER")
         s.literal("whatever")
         s.keys("Enter")
         self.assertEqual(s.exit_status(), 0)

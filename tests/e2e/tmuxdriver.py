@@ -3,6 +3,7 @@
 Every wait polls the screen with a time bound; nothing relies on a fixed sleep.
 """
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -23,6 +24,43 @@ SOCKET = "leavemsg-e2e-%d" % os.getpid()
 def tmux(*args, check=True):
     return subprocess.run(["tmux", "-L", SOCKET, "-f", "/dev/null", *args],
                           check=check, capture_output=True, text=True)
+
+
+def apply_sgr(state, parameters):
+    codes = [int(p) if p else 0 for p in parameters.split(";")] if parameters else [0]
+    i = 0
+    while i < len(codes):
+        code = codes[i]
+        if code == 0:
+            state.update(fg=None, bg=None, bold=False, blink=False)
+        elif code == 1:
+            state["bold"] = True
+        elif code == 22:
+            state["bold"] = False
+        elif code == 5:
+            state["blink"] = True
+        elif code == 25:
+            state["blink"] = False
+        elif 30 <= code <= 37:
+            state["fg"] = code - 30
+        elif 90 <= code <= 97:
+            state["fg"] = code - 90 + 8
+        elif code == 39:
+            state["fg"] = None
+        elif 40 <= code <= 47:
+            state["bg"] = code - 40
+        elif 100 <= code <= 107:
+            state["bg"] = code - 100 + 8
+        elif code == 49:
+            state["bg"] = None
+        elif code in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
+            state["fg" if code == 38 else "bg"] = codes[i + 2]
+            i += 2
+        i += 1
+
+
+# Terminal colour numbers of the screen's colours (ANSI order: 1 red, 4 blue, 3 yellow/brown).
+BLACK, RED, BROWN, WHITE, YELLOW, BRIGHT_WHITE = 0, 1, 3, 7, 11, 15
 
 
 def read_text(path):
@@ -81,6 +119,34 @@ class Session:
         if colours:
             args.insert(1, "-e")
         return tmux(*args).stdout
+
+    def colour_rows(self):
+        """The 25 rows as lists of (character, foreground, background, blink) cells.
+
+        Colours are numbers 0-15 (bright foregrounds 8-15) or None for the default;
+        capture-pane -e gives only the changes, so the state is carried along."""
+        state = {"fg": None, "bg": None, "bold": False, "blink": False}
+        rows = []
+        for line in self.screen(colours=True).split("\n")[:25]:
+            cells = []
+            i = 0
+            while i < len(line):
+                if line.startswith("\x1b[", i):
+                    end = i + 2
+                    while end < len(line) and not line[end].isalpha():
+                        end += 1
+                    if line[end] == "m":
+                        apply_sgr(state, line[i + 2:end])
+                    i = end + 1
+                    continue
+                fg = state["fg"]
+                if fg is not None and fg < 8 and state["bold"]:
+                    fg += 8
+                cells.append((line[i], fg, state["bg"], state["blink"]))
+                i += 1
+            rows.append(cells)
+        rows += [[]] * (25 - len(rows))
+        return rows
 
     def rows(self):
         """The 25 rows of the screen, each padded to 80 characters."""
@@ -177,5 +243,6 @@ class ProgramTest(unittest.TestCase):
         for text in (name, location, back, reached):
             s.literal(text)
             s.keys("Enter")
-        s.wait_for(lambda rows: reached in rows[20], what="the status panel filled in")
+        s.wait_for(lambda rows: reached in rows[20] and re.search(r"TIME: \d\d:\d\d:\d\d", rows[3]),
+                   what="the status panel filled in and the clock running")
         return s
