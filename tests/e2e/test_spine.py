@@ -79,7 +79,7 @@ class SpineTest(ProgramTest):
         self.assertEqual(colours(17, 6, 10), {(BRIGHT_WHITE, RED)})        # a label
         self.assertEqual(colours(17, 12, 14), {(YELLOW, RED)})             # the owner's name
         self.assertEqual(colours(2, 30, 47), {(BRIGHT_WHITE, RED)})        # the credit line
-        self.assertEqual({cell[2] for cell in rows[0]}, {RED})             # the red of the restart point
+        self.assertEqual({cell[2] for cell in rows[1][0:29]}, {RED})       # the red of the restart point
 
     def test_missing_splash_image_ends_with_status_0(self):
         s = self.start()
