@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/GlyphTable.h"
+#include "console/Utf8.h"
 
 namespace leavemsg {
 
@@ -55,49 +56,6 @@ std::span<const std::uint8_t> pictureBytes(std::span<const std::uint8_t> bytes) 
     }
     const auto endOfText = std::find(bytes.begin(), bytes.end(), EndOfText);
     return bytes.first(static_cast<std::size_t>(endOfText - bytes.begin()));
-}
-
-struct DecodedCharacter {
-    char32_t character;
-    std::size_t length;
-};
-
-// One character of strict UTF-8 at the given place: no overlong forms, no
-// surrogates, nothing past U+10FFFF.
-std::optional<DecodedCharacter> decodeUtf8(std::span<const std::uint8_t> bytes, std::size_t at) {
-    const std::uint8_t lead = bytes[at];
-    if (lead < 0x80) return DecodedCharacter{lead, 1};
-    std::size_t length = 0;
-    char32_t character = 0;
-    char32_t smallest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, character = lead & 0x1Fu, smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, character = lead & 0x0Fu, smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, character = lead & 0x07u, smallest = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (at + length > bytes.size()) return std::nullopt;
-    for (std::size_t k = 1; k < length; ++k) {
-        const std::uint8_t next = bytes[at + k];
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        character = (character << 6) | (next & 0x3Fu);
-    }
-    if (character < smallest || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) {
-        return std::nullopt;
-    }
-    return DecodedCharacter{character, length};
-}
-
-bool isValidUtf8(std::span<const std::uint8_t> bytes) {
-    for (std::size_t at = 0; at < bytes.size();) {
-        const auto decoded = decodeUtf8(bytes, at);
-        if (!decoded) return false;
-        at += decoded->length;
-    }
-    return true;
 }
 
 // Where a byte of the input stands, for error reports.
@@ -302,7 +260,7 @@ ArtReading readTextArt(std::span<const std::uint8_t> bytes) {
             ++at;
             continue;
         }
-        const auto decoded = decodeUtf8(bytes, at);
+        const auto decoded = decodeUtf8At(bytes, at);
         if (!decoded) return ArtError{line, column, "the text is not valid UTF-8 here"};
         if (line > ScreenRows) return ArtError{line, column, "the text has more than 25 lines"};
         if (column > ScreenColumns) return ArtError{line, column, "the line is longer than 80 characters"};
@@ -330,7 +288,7 @@ bool looksLikeAnsiArt(std::span<const std::uint8_t> bytes, std::string_view file
     }
     if (extension == ".ans") return true;
     if (std::find(bytes.begin(), bytes.end(), Escape) != bytes.end()) return true;
-    return !isValidUtf8(bytes);
+    return !decodeUtf8(bytes).has_value();
 }
 
 }  // namespace leavemsg

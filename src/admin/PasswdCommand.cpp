@@ -1,0 +1,184 @@
+// leavemsg-admin passwd: asks for the owner's password twice, hidden, and
+// stores it hashed in PW.TXT.
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+
+#include "admin/AdminCommands.h"
+#include "console/GlyphTable.h"
+#include "console/Utf8.h"
+#include "owner/PasswordFile.h"
+
+namespace leavemsg::admin {
+
+namespace {
+
+constexpr std::string_view PasswdHelp =
+    "Usage: leavemsg-admin passwd\n"
+    "Asks twice for the password that opens leavemsg's private menu (M), without\n"
+    "showing it, and stores it in PW.TXT in the current folder as a salted yescrypt\n"
+    "hash, readable by the owner only. An existing PW.TXT is replaced in one step;\n"
+    "when the two entries differ it is left as it was. The password can hold the\n"
+    "characters that the desk's keyboard gives (those of code page 437), up to 255.\n"
+    "It needs a terminal; Ctrl+C stops it and changes nothing.\n\n"
+    "  --help  show this text and end\n";
+
+constexpr std::size_t LongestPassword = 255;  // the most the desk's prompt takes
+
+// While it lives: the terminal does not echo, and the signals that end the
+// program are held back and read as events, so that every way out passes the
+// destructor, which restores the terminal settings and the signal mask.
+class HiddenInput {
+public:
+    explicit HiddenInput(int terminal) : terminal_(terminal) {
+        if (::tcgetattr(terminal_, &savedSettings_) != 0) throw systemError("cannot read the terminal settings");
+        sigset_t endingSignals;
+        sigemptyset(&endingSignals);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&endingSignals, signal);
+        if (::sigprocmask(SIG_BLOCK, &endingSignals, &savedMask_) != 0) throw systemError("cannot hold signals");
+        signals_ = ::signalfd(-1, &endingSignals, SFD_CLOEXEC);
+        if (signals_ < 0) {
+            const int error = errno;
+            ::sigprocmask(SIG_SETMASK, &savedMask_, nullptr);
+            errno = error;
+            throw systemError("cannot read signals");
+        }
+        termios hidden = savedSettings_;
+        hidden.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
+        if (::tcsetattr(terminal_, TCSAFLUSH, &hidden) != 0) {
+            const int error = errno;
+            restore();
+            errno = error;
+            throw systemError("cannot turn off the echo");
+        }
+    }
+
+    ~HiddenInput() { restore(); }
+    HiddenInput(const HiddenInput&) = delete;
+    HiddenInput& operator=(const HiddenInput&) = delete;
+
+    struct Entry {
+        std::optional<std::string> text;  // the line without its end; none when ended
+        int signal = 0;                   // the signal that ended the waiting, if one did
+    };
+
+    // One line typed at the terminal. The terminal's own line editing works as usual.
+    Entry readLine() {
+        std::string line;
+        for (;;) {
+            pollfd waits[] = {{terminal_, POLLIN, 0}, {signals_, POLLIN, 0}};
+            if (::poll(waits, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                throw systemError("cannot wait for input");
+            }
+            if (waits[1].revents & POLLIN) {
+                signalfd_siginfo info{};
+                if (::read(signals_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+                    return {std::nullopt, static_cast<int>(info.ssi_signo)};
+                }
+            }
+            if (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+                char buffer[512];
+                const ssize_t got = ::read(terminal_, buffer, sizeof buffer);
+                if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+                if (got <= 0) return {};  // end of input (Ctrl+D) or a lost terminal
+                line.append(buffer, static_cast<std::size_t>(got));
+                if (line.back() == '\n') {
+                    line.pop_back();
+                    return {std::move(line), 0};
+                }
+            }
+        }
+    }
+
+private:
+    static std::runtime_error systemError(const std::string& what) {
+        return std::runtime_error(what + ": " + std::strerror(errno));
+    }
+
+    void restore() {
+        ::tcsetattr(terminal_, TCSAFLUSH, &savedSettings_);
+        if (signals_ >= 0) ::close(signals_);
+        signals_ = -1;
+        ::sigprocmask(SIG_SETMASK, &savedMask_, nullptr);
+    }
+
+    int terminal_;
+    termios savedSettings_{};
+    sigset_t savedMask_{};
+    int signals_ = -1;
+};
+
+// The password as the desk's keyboard gives it: one code page 437 byte per
+// character, so that "é" typed here matches "é" typed at the desk. Returns the
+// reason when the text cannot be a password there.
+std::optional<std::string> deskBytesOf(const std::string& typed, std::string& reason) {
+    const auto characters = decodeUtf8({reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()});
+    if (!characters) {
+        reason = "the password is not UTF-8 text (is the terminal's locale UTF-8?)";
+        return std::nullopt;
+    }
+    if (characters->size() > LongestPassword) {
+        reason = "the password is longer than 255 characters, the most the desk takes";
+        return std::nullopt;
+    }
+    std::string bytes;
+    for (const char32_t character : *characters) {
+        const auto code = character >= 0x20 ? cp437CodeOf(character) : std::nullopt;
+        if (!code) {
+            reason = "the password holds a character that the desk's keyboard cannot give";
+            return std::nullopt;
+        }
+        bytes += static_cast<char>(*code);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+int passwdCommand(const Arguments& arguments) {
+    if (asksForHelp(arguments)) return showHelp(PasswdHelp);
+    if (!arguments.empty()) return usageError("passwd", "takes no arguments");
+    if (!::isatty(STDIN_FILENO)) {
+        std::cerr << "leavemsg-admin passwd: needs a terminal to ask for the password\n";
+        return 2;
+    }
+
+    std::string password;
+    {
+        HiddenInput input(STDIN_FILENO);
+        const auto ask = [&input](const char* prompt) {
+            std::cerr << prompt << std::flush;
+            auto entry = input.readLine();
+            std::cerr << "\n";
+            return entry;
+        };
+        const auto ended = [](const HiddenInput::Entry& entry) {
+            std::cerr << "leavemsg-admin passwd: stopped; PW.TXT is unchanged\n";
+            return entry.signal != 0 ? 128 + entry.signal : 1;
+        };
+
+        const auto first = ask("New password for the private menu: ");
+        if (!first.text) return ended(first);
+        std::string reason;
+        const auto bytes = deskBytesOf(*first.text, reason);
+        if (!bytes) return failure("passwd", reason + "; PW.TXT is unchanged");
+        const auto second = ask("The same password again: ");
+        if (!second.text) return ended(second);
+        if (*second.text != *first.text) return failure("passwd", "the two passwords differ; PW.TXT is unchanged");
+        password = *bytes;
+    }
+    PasswordFile::storePassword(password);
+    std::cout << "The password is stored in PW.TXT.\n";
+    return 0;
+}
+
+}  // namespace leavemsg::admin

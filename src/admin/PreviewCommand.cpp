@@ -1,0 +1,74 @@
+// leavemsg-admin preview [FILE]: shows a screen image in this terminal.
+#include <array>
+#include <iostream>
+
+#include "admin/AdminCommands.h"
+#include "console/Console.h"
+#include "console/GlyphTable.h"
+#include "console/ScriptedTerminal.h"
+
+namespace leavemsg::admin {
+
+namespace {
+
+constexpr std::string_view PreviewHelp =
+    "Usage: leavemsg-admin preview [FILE]\n"
+    "Shows a screen image (by default USR.SCR in the current folder) in this terminal,\n"
+    "25 rows of 80 cells in their colours and code page 437 glyphs, and ends. A file\n"
+    "that leavemsg could not show is refused with the reason leavemsg would give, and\n"
+    "the exit status is 1. The terminal should show UTF-8 and be 80 columns wide.\n\n"
+    "  --help  show this text and end\n";
+
+// The screen's colour numbers (blue 1, red 4) as ANSI's (red 1, blue 4).
+constexpr std::array<int, 8> AnsiColourOfScreen = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string graphicRenditionOf(std::uint8_t attribute) {
+    const Cell cell{' ', attribute};
+    const int foreground = cell.foreground();
+    const int ansiForeground = (foreground >= 8 ? 90 : 30) + AnsiColourOfScreen[foreground & 0x07];
+    std::string sequence = "\x1b[0;";
+    if (cell.blinking()) sequence += "5;";
+    sequence += std::to_string(ansiForeground) + ";" + std::to_string(40 + AnsiColourOfScreen[cell.background()]) + "m";
+    return sequence;
+}
+
+// The cells as ANSI colour sequences and UTF-8 glyphs, one line per row, each
+// row ending with the colours reset so nothing bleeds past it.
+std::string terminalTextOf(const ScreenCells& cells) {
+    std::string out;
+    for (int row = 1; row <= ScreenRows; ++row) {
+        int shownAttribute = -1;
+        for (int column = 1; column <= ScreenColumns; ++column) {
+            const Cell& cell = cells[cellIndex(row, column)];
+            if (cell.attribute != shownAttribute) {
+                out += graphicRenditionOf(cell.attribute);
+                shownAttribute = cell.attribute;
+            }
+            out += utf8Of(glyphOf(cell.character));
+        }
+        out += "\x1b[0m\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+int previewCommand(const Arguments& arguments) {
+    if (asksForHelp(arguments)) return showHelp(PreviewHelp);
+    if (arguments.size() > 1) return usageError("preview", "takes at most one FILE");
+    if (!arguments.empty() && arguments[0].size() > 1 && arguments[0][0] == '-') {
+        return usageError("preview", "has no option " + arguments[0]);
+    }
+    const std::string path = arguments.empty() ? "USR.SCR" : arguments[0];
+
+    // The program's own loader on a console that is shown nowhere, so the image
+    // is placed, and refused, exactly as at the desk.
+    ScriptedTerminal offScreen;
+    Console console(offScreen);
+    const ImageLoadResult result = console.loadScreenImage(path);
+    if (!result.loaded) return failure("preview", result.reason);
+    std::cout << terminalTextOf(console.cells()) << std::flush;
+    return 0;
+}
+
+}  // namespace leavemsg::admin

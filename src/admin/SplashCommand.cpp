@@ -1,0 +1,59 @@
+// leavemsg-admin splash [FILE]: writes the splash screen USR.SCR.
+#include <iostream>
+#include <variant>
+
+#include "admin/AdminCommands.h"
+#include "console/AnsiArt.h"
+#include "console/ScreenImage.h"
+
+namespace leavemsg::admin {
+
+namespace {
+
+constexpr std::string_view SplashHelp =
+    "Usage: leavemsg-admin splash [FILE]\n"
+    "Writes USR.SCR in the current folder: the splash screen that leavemsg shows for\n"
+    "about three seconds when it starts (a whole 80x25 colour screen image).\n\n"
+    "  without FILE  the built-in design\n"
+    "  FILE          plain UTF-8 text of up to 25 lines of up to 80 characters, shown\n"
+    "                white on black; every character must be one that code page 437\n"
+    "                has (box lines, shading, accented letters are fine)\n"
+    "  FILE          ANSI art: code page 437 bytes with colour escapes (SGR colours,\n"
+    "                bold as bright, blink), cursor forward, CR and LF, at most 80x25;\n"
+    "                a SAUCE record at the end is ignored\n\n"
+    "A FILE is taken as ANSI art when its name ends in .ans, when it holds an escape\n"
+    "byte or when it is not valid UTF-8. A fault in FILE is reported with its line and\n"
+    "column, and USR.SCR is then left as it was. An existing USR.SCR is replaced.\n\n"
+    "  --help  show this text and end\n";
+
+constexpr const char* ImageFile = "USR.SCR";
+constexpr unsigned ImageFileMode = 0644;
+
+}  // namespace
+
+int splashCommand(const Arguments& arguments) {
+    if (asksForHelp(arguments)) return showHelp(SplashHelp);
+    if (arguments.size() > 1) return usageError("splash", "takes at most one FILE");
+    if (!arguments.empty() && arguments[0].size() > 1 && arguments[0][0] == '-') {
+        return usageError("splash", "has no option " + arguments[0]);
+    }
+
+    ScreenCells cells = builtInSplash();
+    std::string source = "the built-in design";
+    if (!arguments.empty()) {
+        const std::string& path = arguments[0];
+        const auto bytes = readWholeFile(path);
+        const bool ansi = looksLikeAnsiArt(bytes, path);
+        const ArtReading reading = ansi ? readAnsiArt(bytes) : readTextArt(bytes);
+        if (const auto* error = std::get_if<ArtError>(&reading)) {
+            return failure("splash", path + ": " + error->describe() + " (" + ImageFile + " not written)");
+        }
+        cells = std::get<ScreenCells>(reading);
+        source = path + (ansi ? " (ANSI art)" : " (plain text)");
+    }
+    replaceFile(ImageFile, screenImageBytes(cells), ImageFileMode);
+    std::cout << ImageFile << " written from " << source << ".\n";
+    return 0;
+}
+
+}  // namespace leavemsg::admin
