@@ -235,6 +235,9 @@ class Palette {
 public:
     void start() {
         if (!has_colors() || start_color() == ERR) return;
+        // Between updates curses returns the terminal to its own colours; with
+        // these as pair 0 that costs one short reset instead of two colour settings.
+        use_default_colors();
         brightAsColours_ = COLORS >= 16 && COLOR_PAIRS > 16 * 8;
         const int foregrounds = brightAsColours_ ? 16 : 8;
         const int combinations = foregrounds * 8;
@@ -242,7 +245,7 @@ public:
             firstPair_ = 1;
         } else if (COLOR_PAIRS >= combinations) {
             // Too few pairs to leave pair 0 out (the Linux console has 64):
-            // pair 0, the terminal's own white on black, stands for 7 on 0.
+            // pair 0, the terminal's own colours (white on black there), stands for 7 on 0.
             pairZeroIsWhiteOnBlack_ = true;
         } else {
             return;
