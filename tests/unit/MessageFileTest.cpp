@@ -102,6 +102,12 @@ TEST_F(MessageFileTest, TheParcelMessageIs133BytesOfEightLines) {
     EXPECT_EQ(recordsOf(), std::vector<MessageRecord>{parcelMessage()});
 }
 
+TEST_F(MessageFileTest, AnEmptyMessageHasSevenLinesOfFourBytes) {
+    std::string expected = "\"\",\"\",\"\"\r\n";
+    for (int line = 1; line <= MessageLineCount; ++line) expected += "\"\"\r\n";
+    EXPECT_EQ(MessageFile::recordBytes(MessageRecord{}), expected);
+}
+
 TEST_F(MessageFileTest, RecordsReadBackAsWrittenAcrossManyBufferFulls) {
     std::vector<MessageRecord> written;
     for (int number = 1; number <= 40; ++number) {
