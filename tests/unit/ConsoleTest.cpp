@@ -222,7 +222,7 @@ std::vector<std::uint8_t> image(int offset, int length, std::vector<std::uint8_t
                                        static_cast<std::uint8_t>(offset >> 8),
                                        static_cast<std::uint8_t>(length & 0xFF),
                                        static_cast<std::uint8_t>(length >> 8)};
-    bytes.insert(bytes.end(), data.begin(), data.end());
+    for (std::uint8_t byte : data) bytes.push_back(byte);
     return bytes;
 }
 
