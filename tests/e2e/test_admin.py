@@ -61,6 +61,21 @@ class AdminTest(ProgramTest):
         self.assertEqual(os.stat(os.path.join(self.folder, "PW.TXT")).st_mode & 0o777, 0o600)
         self.assert_echo_restored(s)
 
+    def test_the_desk_program_accepts_the_password_passwd_stored(self):
+        s = self.start_passwd()
+        s.wait_for_text("New password for the private menu:")
+        self.type_hidden(s, SECRET, [])
+        s.wait_for_text("The same password again:")
+        self.type_hidden(s, SECRET, [])
+        self.assertEqual(s.exit_status(), 0)
+
+        desk = self.start_at_main_screen()
+        desk.literal("M")
+        desk.wait_for(lambda rows: "Enter your Password:" in rows[18], what="the password prompt")
+        desk.literal(SECRET)
+        desk.keys("Enter")
+        desk.wait_for(lambda rows: rows[16][3:75].startswith("<R>ead,<D>elete"), what="the private menu")
+
     def test_passwd_refuses_two_different_entries(self):
         self.write("PW.TXT", '"old one"\r\n')
         s = self.start_passwd()
