@@ -32,8 +32,5 @@ int failure(std::string_view command, std::string_view reason);
 
 // The whole file. Throws FileFailure (NotFound, ReadFailed).
 std::vector<std::uint8_t> readWholeFile(const std::string& path);
-// Puts the bytes in place of the file in one step, by a rename, so the old
-// file stays whole when anything fails. Throws FileFailure (WriteFailed).
-void replaceFile(const std::string& path, std::string_view bytes, unsigned mode);
 
 }  // namespace leavemsg::admin

@@ -5,6 +5,7 @@
 #include "admin/AdminCommands.h"
 #include "console/AnsiArt.h"
 #include "console/ScreenImage.h"
+#include "messages/ReplaceFile.h"
 
 namespace leavemsg::admin {
 
@@ -27,7 +28,7 @@ constexpr std::string_view SplashHelp =
     "  --help  show this text and end\n";
 
 constexpr const char* ImageFile = "USR.SCR";
-constexpr unsigned ImageFileMode = 0644;
+constexpr mode_t ImageFileMode = 0644;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "messages/FieldSyntax.h"
+#include "messages/FileDescriptor.h"
 #include "messages/FileFailure.h"
 
 namespace leavemsg::MessageFile {
@@ -19,21 +20,6 @@ constexpr unsigned char EndOfTextMark = 26;
 // Only a mark this close to the end is written over; one further back stays
 // and keeps ending the file's data.
 constexpr off_t MarkSearchLength = 128;
-
-// Closes the descriptor when the append is over, whichever way it ends.
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    ~Descriptor() {
-        if (descriptor_ >= 0) ::close(descriptor_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return descriptor_; }
-
-private:
-    int descriptor_;
-};
 
 // Where the next record goes in a file of `size` bytes: the first code 26
 // within its last 128 bytes, or else the end. Returns -1 with errno set when
@@ -81,7 +67,7 @@ std::string recordBytes(const MessageRecord& record) {
 
 void appendRecord(const MessageRecord& record, const std::string& path) {
     const std::string bytes = recordBytes(record);
-    Descriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (file.get() < 0) throw FileFailure::fromErrno(path, FileFailure::Reason::WriteFailed, errno);
 
     struct stat status {};

@@ -1,8 +1,6 @@
 #include "owner/PasswordFile.h"
 
 #include <crypt.h>
-#include <fcntl.h>
-#include <stdlib.h>  // mkostemp
 #include <string.h>  // explicit_bzero
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include "messages/FieldSyntax.h"
 #include "messages/FileFailure.h"
 #include "messages/InputFile.h"
+#include "messages/ReplaceFile.h"
 
 namespace leavemsg::PasswordFile {
 
@@ -83,65 +82,6 @@ bool matchesHash(std::string_view typed, const std::string& storedHash) {
     return equalInConstantTime(result, storedHash);
 }
 
-FileFailure writeFailure(const std::string& path, int error) {
-    return FileFailure::fromErrno(path, FileFailure::Reason::WriteFailed, error);
-}
-
-// The folder that holds `path`, for flushing its entries.
-std::string folderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-bool writeAll(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
-}
-
-// Makes the rename itself durable. A folder that cannot be flushed at all
-// (EINVAL) has nothing to flush.
-bool flushFolder(const std::string& folder) {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return false;
-    const bool flushed = ::fsync(descriptor) == 0 || errno == EINVAL;
-    const int error = errno;
-    ::close(descriptor);
-    errno = error;
-    return flushed;
-}
-
-// Puts `contents` in place of the file at `path` in one step: written to a
-// temporary file beside it, flushed, then renamed over it. On failure the
-// temporary is removed and the old file stays as it was.
-void replaceFile(const std::string& path, std::string_view contents) {
-    std::string temporaryPath = path + ".XXXXXX";
-    const int descriptor = ::mkostemp(temporaryPath.data(), O_CLOEXEC);  // mode 0600
-    if (descriptor < 0) throw writeFailure(path, errno);
-
-    bool written = writeAll(descriptor, contents) && ::fsync(descriptor) == 0;
-    int error = errno;
-    if (::close(descriptor) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (written && ::rename(temporaryPath.c_str(), path.c_str()) != 0) {
-        written = false;
-        error = errno;
-    }
-    if (!written) {
-        ::unlink(temporaryPath.c_str());
-        throw writeFailure(path, error);
-    }
-    if (!flushFolder(folderOf(path))) throw writeFailure(path, errno);
-}
-
 }  // namespace
 
 bool checkPassword(std::string_view typed, const std::string& path) {
@@ -159,7 +99,7 @@ bool checkPassword(std::string_view typed, const std::string& path) {
 void storePassword(std::string_view password, const std::string& path) {
     char setting[CRYPT_GENSALT_OUTPUT_SIZE];
     if (crypt_gensalt_rn(HashMethodPrefix, 0, nullptr, 0, setting, sizeof setting) == nullptr) {
-        throw writeFailure(path, errno);
+        throw FileFailure::fromErrno(path, FileFailure::Reason::WriteFailed, errno);
     }
     WipedText typed(password);
     CryptArea area;
@@ -167,7 +107,7 @@ void storePassword(std::string_view password, const std::string& path) {
     if (hash == nullptr || hash[0] == '*') {
         throw FileFailure(path, FileFailure::Reason::WriteFailed, "the password could not be hashed");
     }
-    replaceFile(path, FieldSyntax::fieldLine({std::string_view(hash)}));
+    replaceFile(path, FieldSyntax::fieldLine({std::string_view(hash)}), 0600);
 }
 
 }  // namespace leavemsg::PasswordFile
