@@ -1,6 +1,6 @@
 #pragma once
 // What the screen tests share: the program on the scripted terminal with a
-// fixed clock, in a temporary folder of its own, and ways to read rows back.
+// fixed clock, in a scratch folder of its own, and ways to read rows back.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "shell/Program.h"
 #include "shell/RunState.h"
 #include "shell/State.h"
+#include "support/ScratchFolder.h"
 
 namespace leavemsg::testing {
 
@@ -48,40 +49,6 @@ inline ::testing::AssertionResult rowHasColors(const Console& console, int row, 
     return ::testing::AssertionSuccess();
 }
 
-// A temporary folder that is the current directory for the test's lifetime.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "leavemsg-test-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-        std::filesystem::current_path(path_);
-    }
-    ~TemporaryFolder() {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-    void write(const std::string& name, std::string_view bytes) const {
-        std::ofstream file(path_ / name, std::ios::binary);
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream file(path_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), {}};
-    }
-    bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
-};
-
 // The whole program on the scripted terminal. A test scripts keys, runs a
 // state until the script runs out, and reads the cells.
 class ScreenTest : public ::testing::Test {
@@ -94,7 +61,7 @@ protected:
     FixedClock clock{DefaultTime};
     RunState run;
     Session session{console, clock, run};
-    TemporaryFolder folder;
+    ScratchFolder folder;
 
     // Runs the program from `start` until it ends or the key script runs out.
     // Returns the result of a program that ended, or nullopt when it was still waiting.
