@@ -26,11 +26,6 @@ constexpr std::size_t PromptLength = 28;
 constexpr int LeaveHintColumn = 49;
 constexpr const char* LeaveHint = "Press L to leave a message ";
 
-// The form's stamp on row 7, after the frame's "Date:" and "Time:" labels.
-constexpr int StampRow = 7;
-constexpr int StampDateColumn = 47;
-constexpr int StampTimeColumn = 66;
-
 constexpr int CountRow = 21;
 constexpr int CountColumn = 69;
 
@@ -83,9 +78,9 @@ State runMessageEntry(Session& session) {
 
     // The message carries the time its form was opened, not when it is confirmed.
     console.setColors(14, 0);
-    console.moveCursor(StampRow, StampDateColumn);
+    console.moveCursor(MessageArea::StampRow, MessageArea::DateColumn);
     console.writeLine(run.dateText);
-    console.moveCursor(StampRow, StampTimeColumn);
+    console.moveCursor(MessageArea::StampRow, MessageArea::TimeColumn);
     refreshTimeText(session);
     console.writeLine(run.timeText);
 

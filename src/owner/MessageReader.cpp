@@ -18,20 +18,14 @@ namespace {
 
 constexpr int MostRecordsPerReading = 100;
 
-constexpr int SenderRow = 7;
-constexpr int SenderColumn = 24;
-constexpr int DateColumn = 47;
-constexpr int TimeColumn = 66;
-constexpr int FirstLineRow = 9;
-constexpr int LineColumn = 7;
-
 void showRecord(Console& console, const MessageRecord& record) {
+    using namespace MessageArea;
     console.setColors(14, 0);
-    console.moveCursor(SenderRow, SenderColumn);
+    console.moveCursor(StampRow, SenderColumn);
     console.writeLine(record.sender);
-    console.moveCursor(SenderRow, DateColumn);
+    console.moveCursor(StampRow, DateColumn);
     console.writeLine(record.dateText);
-    console.moveCursor(SenderRow, TimeColumn);
+    console.moveCursor(StampRow, TimeColumn);
     console.writeLine(record.timeText);
     for (int i = 0; i < MessageLineCount; ++i) {
         console.moveCursor(FirstLineRow + i, LineColumn);
