@@ -1,9 +1,10 @@
 """The desk program's start, main screen and idle loop, in a real terminal."""
 import re
+import shlex
 import time
 import unittest
 
-from tmuxdriver import BLACK, BRIGHT_WHITE, RED, YELLOW, ProgramTest, plain_splash
+from tmuxdriver import LEAVEMSG, BLACK, BRIGHT_WHITE, RED, YELLOW, ProgramTest, plain_splash
 
 # The main frame and panel, written out from the screen's design (columns 5-75).
 FRAME = {
@@ -64,6 +65,26 @@ class SpineTest(ProgramTest):
         time.sleep(0.5)
         self.assertIn("LEAVE A MESSAGE", s.row(4))
         self.assertFalse(self.exists(".exit-status"), "the program ended on a break key")
+
+    def test_suspend_key_does_not_stop_it_under_a_job_control_shell(self):
+        # An interactive shell with job control, where Ctrl+Z would stop a program.
+        self.write("USR.SCR", plain_splash())
+        s = self.start("bash --norc --noprofile -i")
+        s.literal("PS1='$ '; %s" % shlex.quote(LEAVEMSG))
+        s.keys("Enter")
+        s.wait_for(lambda r: "LEAVE A MESSAGE" in r[3], timeout=15, what="the main screen")
+        for text in ("Ann", "Lab", "3pm", "ext 1"):
+            s.literal(text)
+            s.keys("Enter")
+        s.wait_for(lambda r: "ext 1" in r[20])
+        s.keys("C-z")
+        s.keys("C-c")
+        time.sleep(0.5)
+        states = s.program_states()
+        self.assertIn("leavemsg", states)
+        self.assertNotIn("T", states["leavemsg"])
+        s.literal("L")
+        s.wait_for(lambda r: "You Must Complete the Entry!" in r[16], what="the program still answering")
 
     def test_colours_of_frame_and_panel(self):
         s = self.start_at_main_screen()

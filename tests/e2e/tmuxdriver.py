@@ -194,6 +194,22 @@ class Session:
         for pid in children:
             subprocess.run(["kill", "-" + signal_name, pid], check=False)
 
+    def program_states(self):
+        """The ps state letters of every process below the pane's shell, by command name."""
+        pending = [tmux("display-message", "-p", "-t", self.name, "#{pane_pid}").stdout.strip()]
+        pids = []
+        while pending:
+            children = subprocess.run(["pgrep", "-P", pending.pop()], capture_output=True, text=True)
+            pids += children.stdout.split()
+            pending += children.stdout.split()
+        states = {}
+        for pid in pids:
+            ps = subprocess.run(["ps", "-o", "stat=,comm=", "-p", pid], capture_output=True, text=True)
+            if ps.stdout.strip():
+                stat, command = ps.stdout.split(None, 1)
+                states[command.strip()] = stat
+        return states
+
     def close(self):
         tmux("kill-session", "-t", self.name, check=False)
 
