@@ -1,6 +1,7 @@
 """The desk program's start, main screen and idle loop, in a real terminal."""
 import re
 import shlex
+import subprocess
 import time
 import unittest
 
@@ -120,6 +121,29 @@ class SpineTest(ProgramTest):
         s.wait_for_text("THE FILE USR.SCR IS MISSING, PRESS ENTER")
         s.keys("Enter")
         self.assertEqual(s.exit_status(), 0)
+
+    def test_needs_a_terminal(self):
+        result = subprocess.run([LEAVEMSG], cwd=self.folder, stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, timeout=10)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
+        self.assertEqual(result.stdout, "")
+
+    def test_a_locale_that_is_not_utf8_still_shows_the_glyphs(self):
+        self.write("USR.SCR", plain_splash())
+        s = self.start(env={"LC_ALL": "C", "LANG": "C"})
+        rows = s.wait_for(lambda r: "LEAVE A MESSAGE" in r[3], timeout=15, what="the main screen")
+        self.assertEqual(rows[2][4:75], FRAME[3])
+
+    def test_a_too_small_window_shows_a_notice_until_it_fits_again(self):
+        s = self.start_at_main_screen()
+        s.resize(70, 20)
+        s.wait_for_text("at least 80 columns by 25 rows")
+        s.resize(80, 25)
+        rows = s.wait_for(lambda r: "LEAVE A MESSAGE" in r[3], what="the screen back")
+        for number, text in FRAME.items():
+            self.assertEqual(rows[number - 1][4:75], text, "row %d" % number)
+        self.assertIn("ext 42", rows[20])
 
     def test_terminate_signal_restores_the_terminal(self):
         s = self.start_at_main_screen()

@@ -187,6 +187,9 @@ class Session:
             time.sleep(0.05)
         return read_text(self.status_file + ".stty")
 
+    def resize(self, columns, rows):
+        tmux("resize-window", "-t", self.name, "-x", str(columns), "-y", str(rows))
+
     def signal(self, signal_name):
         """Send a signal to the program running in the pane."""
         shell = tmux("display-message", "-p", "-t", self.name, "#{pane_pid}").stdout.strip()
@@ -241,9 +244,9 @@ class ProgramTest(unittest.TestCase):
     def exists(self, name):
         return os.path.lexists(os.path.join(self.folder, name))
 
-    def start(self, command=None, name=None):
+    def start(self, command=None, name=None, env=None):
         session = Session(command or shlex.quote(LEAVEMSG), self.folder,
-                          name=name or "t%d" % len(self.sessions))
+                          name=name or "t%d" % len(self.sessions), env=env)
         self.sessions.append(session)
         return session
 
