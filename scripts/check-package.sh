@@ -37,5 +37,17 @@ for library in libc6 libstdc++6 libncursesw6 libcrypt1; do
   fi
 done
 [ "$missing" -eq 0 ] || exit 1
+
+# The programs as unpacked from the package run and know their version.
+unpacked="$(mktemp -d)"
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$package" "$unpacked"
+for program in leavemsg leavemsg-admin; do
+  version="$("$unpacked/usr/bin/$program" --version)"
+  grep -q "^$program " <<<"$version" || { echo "check-package: $program --version said: $version" >&2; exit 1; }
+done
+man_page="$(zcat -f "$unpacked/usr/share/man/man1/leavemsg.1"* | head -c 4096)"
+grep -q '^\.TH LEAVEMSG 1' <<<"$man_page" || { echo "check-package: leavemsg.1 has no .TH line" >&2; exit 1; }
+
 echo "check-package: $(basename "$package") holds both programs and both manual pages"
 echo "check-package: Depends: $depends"
