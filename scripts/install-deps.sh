@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing leavemsg needs.
 # As root it runs apt-get; otherwise it prints the one line to run.
+#   --with-fuzz   also clang and its fuzzing runtime
+#   --with-bench  also the measuring sticks of the benchmarks
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libncurses-dev libcrypt-dev libgtest-dev libgmock-dev
+packages=(cmake g++ make pkg-config libncurses-dev libcrypt-dev libgtest-dev
           nlohmann-json3-dev tmux python3 dpkg-dev)
-if [ "${1:-}" = "--with-fuzz" ]; then packages+=(clang libclang-rt-dev); fi
-if [ "${1:-}" = "--with-bench" ]; then packages+=(tty-clock); fi
+for flag in "$@"; do
+  case "$flag" in
+    --with-fuzz) packages+=(clang libclang-rt-dev) ;;
+    --with-bench) packages+=(tty-clock) ;;
+    *) echo "install-deps.sh: no option $flag (try --with-fuzz or --with-bench)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

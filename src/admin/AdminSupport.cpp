@@ -6,8 +6,8 @@
 #include <iostream>
 
 #include "admin/AdminCommands.h"
-#include "messages/FileDescriptor.h"
-#include "messages/FileFailure.h"
+#include "files/FileDescriptor.h"
+#include "files/FileFailure.h"
 
 namespace leavemsg::admin {
 

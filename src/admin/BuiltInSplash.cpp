@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "admin/AdminCommands.h"
+#include "console/BoxDrawing.h"
+#include "console/PcColours.h"
 
 namespace leavemsg::admin {
 
@@ -12,13 +14,13 @@ namespace {
 
 // Code page 437 codes used by the design.
 constexpr std::uint8_t LightShade = 176, MediumShade = 177, DarkShade = 178, FullBlock = 219;
-constexpr std::uint8_t DoubleHorizontal = 205, DoubleVertical = 186;
-constexpr std::uint8_t DoubleTopLeft = 201, DoubleTopRight = 187, DoubleBottomLeft = 200, DoubleBottomRight = 188;
-constexpr std::uint8_t SingleHorizontal = 196;
+constexpr std::uint8_t code(char boxCharacter) { return static_cast<std::uint8_t>(boxCharacter); }
+constexpr std::uint8_t DoubleHorizontal = code(box::DoubleHorizontal), DoubleVertical = code(box::DoubleVertical);
+constexpr std::uint8_t DoubleTopLeft = code(box::DoubleTopLeft), DoubleTopRight = code(box::DoubleTopRight),
+                       DoubleBottomLeft = code(box::DoubleBottomLeft), DoubleBottomRight = code(box::DoubleBottomRight);
+constexpr std::uint8_t SingleHorizontal = code(box::SingleHorizontal);
 
-// Screen colours.
-constexpr int Black = 0, Blue = 1, Cyan = 3, White = 7, LightBlue = 9, LightGreen = 10, LightCyan = 11,
-              LightRed = 12, LightMagenta = 13, Yellow = 14, BrightWhite = 15;
+using namespace colour;
 
 // The box leaves row 1, row 25 and two columns at each side black, so the
 // top-left cell is the blank on black that the program puts there during the

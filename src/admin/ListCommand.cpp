@@ -5,8 +5,8 @@
 
 #include "admin/AdminCommands.h"
 #include "console/GlyphTable.h"
-#include "messages/FileFailure.h"
-#include "messages/MessageFile.h"
+#include "files/FileFailure.h"
+#include "files/MessageFile.h"
 
 namespace leavemsg::admin {
 

@@ -15,7 +15,7 @@
 #include "admin/AdminCommands.h"
 #include "console/GlyphTable.h"
 #include "console/Utf8.h"
-#include "owner/PasswordFile.h"
+#include "files/PasswordFile.h"
 
 namespace leavemsg::admin {
 

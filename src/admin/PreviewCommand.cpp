@@ -3,9 +3,10 @@
 #include <iostream>
 
 #include "admin/AdminCommands.h"
-#include "console/Console.h"
 #include "console/GlyphTable.h"
-#include "console/ScriptedTerminal.h"
+#include "console/PcColours.h"
+#include "console/ScreenImage.h"
+#include "files/FileNames.h"
 
 namespace leavemsg::admin {
 
@@ -20,15 +21,14 @@ constexpr std::string_view PreviewHelp =
     "  --help  show this text and end\n";
 
 // The screen's colour numbers (blue 1, red 4) as ANSI's (red 1, blue 4).
-constexpr std::array<int, 8> AnsiColourOfScreen = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::string graphicRenditionOf(std::uint8_t attribute) {
     const Cell cell{' ', attribute};
     const int foreground = cell.foreground();
-    const int ansiForeground = (foreground >= 8 ? 90 : 30) + AnsiColourOfScreen[foreground & 0x07];
+    const int ansiForeground = (foreground >= 8 ? 90 : 30) + AnsiColourOfPc[foreground & 0x07];
     std::string sequence = "\x1b[0;";
     if (cell.blinking()) sequence += "5;";
-    sequence += std::to_string(ansiForeground) + ";" + std::to_string(40 + AnsiColourOfScreen[cell.background()]) + "m";
+    sequence += std::to_string(ansiForeground) + ";" + std::to_string(40 + AnsiColourOfPc[cell.background()]) + "m";
     return sequence;
 }
 
@@ -59,15 +59,14 @@ int previewCommand(const Arguments& arguments) {
     if (!arguments.empty() && arguments[0].size() > 1 && arguments[0][0] == '-') {
         return usageError("preview", "has no option " + arguments[0]);
     }
-    const std::string path = arguments.empty() ? "USR.SCR" : arguments[0];
+    const std::string path = arguments.empty() ? SplashImageFileName : arguments[0];
 
-    // The program's own loader on a console that is shown nowhere, so the image
-    // is placed, and refused, exactly as at the desk.
-    ScriptedTerminal offScreen;
-    Console console(offScreen);
-    const ImageLoadResult result = console.loadScreenImage(path);
+    // The desk's own loader on a blank screen, so the image is placed, and
+    // refused, exactly as at the desk.
+    ScreenCells cells{};
+    const ImageLoadResult result = loadScreenImageFile(cells, path);
     if (!result.loaded) return failure("preview", result.reason);
-    std::cout << terminalTextOf(console.cells()) << std::flush;
+    std::cout << terminalTextOf(cells) << std::flush;
     return 0;
 }
 

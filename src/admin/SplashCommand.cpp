@@ -3,9 +3,9 @@
 #include <variant>
 
 #include "admin/AdminCommands.h"
-#include "console/AnsiArt.h"
+#include "admin/AnsiArt.h"
 #include "console/ScreenImage.h"
-#include "messages/ReplaceFile.h"
+#include "files/ReplaceFile.h"
 
 namespace leavemsg::admin {
 

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "Version.h"
 #include "admin/AdminCommands.h"
 
 namespace {
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (first == "--version") {
-        std::cout << "leavemsg-admin " << LEAVEMSG_VERSION << "\n";
+        std::cout << "leavemsg-admin " << leavemsg::VersionText << "\n";
         return 0;
     }
     const Arguments arguments(argv + 2, argv + argc);

@@ -197,22 +197,7 @@ void Console::playTone(int frequencyHz, int clockTicks) { terminal_.playTone(fre
 
 void Console::pause(std::chrono::milliseconds length) { terminal_.pause(cells_, cursor_, length); }
 
-ImageLoadResult Console::loadScreenImage(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return {false, path + ": " + (errno == ENOENT ? std::string("file not found")
-                                                        : std::string(std::strerror(errno)))};
-    }
-    // An image is at most its header and 65535 data bytes.
-    std::vector<std::uint8_t> bytes;
-    bytes.resize(ScreenImageHeaderBytes + 0xFFFF);
-    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (file.bad()) return {false, path + ": the file could not be read"};
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    std::string reason = placeScreenImage(cells_, bytes);
-    if (!reason.empty()) return {false, path + ": " + reason};
-    return {true, {}};
-}
+ImageLoadResult Console::loadScreenImage(const std::string& path) { return loadScreenImageFile(cells_, path); }
 
 // The terminal has no function-key line: all 25 rows are the program's already.
 void Console::hideFunctionKeyLine() {}

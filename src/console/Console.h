@@ -6,6 +6,7 @@
 
 #include "console/Cell.h"
 #include "console/Key.h"
+#include "console/ScreenImage.h"
 #include "console/Terminal.h"
 
 namespace leavemsg {
@@ -14,12 +15,6 @@ namespace leavemsg {
 enum class LineEcho {
     Plain,   // the typed characters
     Masked,  // one masking character per typed character, so the text never reaches the screen
-};
-
-// The outcome of loadScreenImage: empty reason on success.
-struct ImageLoadResult {
-    bool loaded = false;
-    std::string reason;
 };
 
 // The 80x25 colour text screen, keyboard and speaker. The cell array is the

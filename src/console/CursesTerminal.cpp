@@ -1,6 +1,5 @@
 #include "console/CursesTerminal.h"
 
-#define NCURSES_WIDECHAR 1
 #include <curses.h>
 
 #include <fcntl.h>

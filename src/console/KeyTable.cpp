@@ -1,6 +1,5 @@
 #include "console/KeyTable.h"
 
-#define NCURSES_WIDECHAR 1
 #include <curses.h>
 
 #include <array>

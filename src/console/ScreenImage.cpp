@@ -1,5 +1,14 @@
 #include "console/ScreenImage.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "files/FileDescriptor.h"
+
 namespace leavemsg {
 
 namespace {
@@ -31,6 +40,28 @@ std::string placeScreenImage(ScreenCells& cells, std::span<const std::uint8_t> f
                std::to_string(length) + " data bytes its header gives";
     }
     return {};
+}
+
+ImageLoadResult loadScreenImageFile(ScreenCells& cells, const std::string& path) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.isOpen()) {
+        const int error = errno;
+        return {false, path + ": " + (error == ENOENT ? std::string("file not found") : std::strerror(error))};
+    }
+    // An image is at most its header and 65535 data bytes.
+    std::vector<std::uint8_t> bytes(ScreenImageHeaderBytes + 0xFFFF);
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t count = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return {false, path + ": the file could not be read"};
+        if (count == 0) break;
+        filled += static_cast<std::size_t>(count);
+    }
+    bytes.resize(filled);
+    std::string reason = placeScreenImage(cells, bytes);
+    if (!reason.empty()) return {false, path + ": " + reason};
+    return {true, {}};
 }
 
 std::string screenImageBytes(const ScreenCells& cells) {

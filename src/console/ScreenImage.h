@@ -20,6 +20,17 @@ inline constexpr std::uint8_t ScreenImageMark = 0xFD;
 // whatever data there was is placed either way.
 std::string placeScreenImage(ScreenCells& cells, std::span<const std::uint8_t> file);
 
+// The outcome of loading an image file: empty reason on success.
+struct ImageLoadResult {
+    bool loaded = false;
+    std::string reason;
+};
+
+// Reads the image file at `path` and places it onto the cells. Fails, with a
+// reason that names the file, when the file is missing, unreadable or shorter
+// than its header says; whatever data it held stays placed.
+ImageLoadResult loadScreenImageFile(ScreenCells& cells, const std::string& path);
+
 // The bytes of a whole-screen image file of the given cells.
 std::string screenImageBytes(const ScreenCells& cells);
 

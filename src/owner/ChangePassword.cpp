@@ -1,31 +1,32 @@
 // C at the private menu: a new password, typed once on the menu line.
 #include "console/Console.h"
+#include "console/PcColours.h"
+#include "files/FileNames.h"
 #include "owner/OwnerScreenSteps.h"
 #include "owner/OwnerScreens.h"
-#include "owner/PasswordFile.h"
-#include "owner/SecretText.h"
+#include "files/PasswordFile.h"
+#include "files/SecretText.h"
 
 namespace leavemsg {
 
 namespace {
 constexpr int PromptColumn = 6;
-constexpr int Red = 4;
 }  // namespace
 
 State runChangePassword(Session& session) {
     Console& console = session.console;
-    console.setColors(15, Red);
+    console.setColors(15, colour::Red);
     console.moveCursor(MenuLineRow, MenuAreaColumn);
     console.writeLine(blanks(MenuLineClearLength));
     console.moveCursor(MenuLineRow, PromptColumn);
     console.writeText("Type in a New Password and Press ENTER to continue: ");
 
     // Typed from column 58 as masking characters, red on red, as at the gate.
-    console.setColors(Red);
+    console.setColors(colour::Red);
     {
         SecretText newPassword;
         console.readLine("", LineEcho::Masked, newPassword.buffer());
-        console.setColors(15, Red);
+        console.setColors(15, colour::Red);
         PasswordFile::storePassword(newPassword.text(), PasswordFileName);
     }
     return State::PrivateMenuLine;

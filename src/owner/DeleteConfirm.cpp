@@ -1,12 +1,13 @@
 // D at the private menu: all messages deleted after a question.
 #include "console/Console.h"
-#include "messages/FileFailure.h"
-#include "messages/LeaveMessageScreens.h"
-#include "messages/MessageFile.h"
+#include "screens/MessageArea.h"
+#include "files/FileNames.h"
+#include "files/FileFailure.h"
+#include "files/MessageFile.h"
 #include "owner/OwnerScreenSteps.h"
 #include "owner/OwnerScreens.h"
-#include "shell/ClockLoop.h"
-#include "shell/RunState.h"
+#include "screens/ClockLoop.h"
+#include "screens/RunState.h"
 
 namespace leavemsg {
 

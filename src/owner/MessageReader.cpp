@@ -3,14 +3,16 @@
 #include <optional>
 
 #include "console/Console.h"
-#include "messages/FileFailure.h"
-#include "messages/InputFile.h"
-#include "messages/LeaveMessageScreens.h"
-#include "messages/MessageFile.h"
+#include "screens/MessageArea.h"
+#include "screens/ScreenLayout.h"
+#include "files/FileNames.h"
+#include "files/FileFailure.h"
+#include "files/InputFile.h"
+#include "files/MessageFile.h"
 #include "owner/OwnerScreenSteps.h"
 #include "owner/OwnerScreens.h"
-#include "shell/ClockLoop.h"
-#include "shell/RunState.h"
+#include "screens/ClockLoop.h"
+#include "screens/RunState.h"
 
 namespace leavemsg {
 
@@ -19,16 +21,16 @@ namespace {
 constexpr int MostRecordsPerReading = 100;
 
 void showRecord(Console& console, const MessageRecord& record) {
-    using namespace MessageArea;
+    namespace area = MessageArea;
     console.setColors(14, 0);
-    console.moveCursor(StampRow, SenderColumn);
+    console.moveCursor(area::StampRow, area::SenderColumn);
     console.writeLine(record.sender);
-    console.moveCursor(StampRow, DateColumn);
+    console.moveCursor(area::StampRow, area::DateColumn);
     console.writeLine(record.dateText);
-    console.moveCursor(StampRow, TimeColumn);
+    console.moveCursor(area::StampRow, area::TimeColumn);
     console.writeLine(record.timeText);
     for (int i = 0; i < MessageLineCount; ++i) {
-        console.moveCursor(FirstLineRow + i, LineColumn);
+        console.moveCursor(area::FirstLineRow + i, area::LineColumn);
         console.writeLine(record.lines[static_cast<std::size_t>(i)]);
     }
 }

@@ -3,14 +3,14 @@
 #include <cctype>
 
 #include "console/Console.h"
-#include "shell/ClockLoop.h"
+#include "console/PcColours.h"
+#include "screens/ClockLoop.h"
 
 namespace leavemsg {
 
 namespace {
 constexpr int AreaMessageRow = 10;
 constexpr int AreaMessageColumn = 16;
-constexpr int BlinkingYellow = 30;
 }  // namespace
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
@@ -34,7 +34,7 @@ void showAreaMessageUntilKey(Session& session, std::string_view text) {
     console.writeLine(blanks(MenuLineClearLength));
     console.beep();
     console.moveCursor(AreaMessageRow, AreaMessageColumn);
-    console.setColors(BlinkingYellow, 0);
+    console.setColors(colour::BlinkingYellow, 0);
     console.writeLine(text);
     waitForAnyKey(session);
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/Key.h"
-#include "shell/State.h"
+#include "screens/State.h"
 
 namespace leavemsg {
 

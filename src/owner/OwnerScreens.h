@@ -1,10 +1,8 @@
 #pragma once
 
-#include "shell/State.h"
+#include "screens/State.h"
 
 namespace leavemsg {
-
-inline constexpr const char* PasswordFileName = "PW.TXT";
 
 State runPasswordPrompt(Session& session);
 State runChangePassword(Session& session);
@@ -12,6 +10,8 @@ State runChangePassword(Session& session);
 State runPrivateMenuWholeMenu(Session& session);
 State runPrivateMenuCount(Session& session);
 State runPrivateMenuLine(Session& session);
+// The menu's key loop: a command letter hands on to its command; others beep.
+State runPrivateMenuKeys(Session& session);
 State runMessageReader(Session& session);
 State runDeleteConfirm(Session& session);
 State runPrintPrompt(Session& session);

@@ -1,9 +1,11 @@
 // The password gate on row 19 of the status panel.
 #include "console/Console.h"
+#include "console/PcColours.h"
+#include "files/FileNames.h"
 #include "owner/OwnerScreenSteps.h"
 #include "owner/OwnerScreens.h"
-#include "owner/PasswordFile.h"
-#include "owner/SecretText.h"
+#include "files/PasswordFile.h"
+#include "files/SecretText.h"
 
 namespace leavemsg {
 
@@ -12,28 +14,27 @@ constexpr int PromptRow = 19;
 constexpr int PromptColumn = 49;
 constexpr int PasswordColumn = 70;
 constexpr std::size_t HintLength = 26;  // "(Press M for private Menu)"
-constexpr int Red = 4;
 }  // namespace
 
 State runPasswordPrompt(Session& session) {
     Console& console = session.console;
     console.setCursorVisible(false);
-    console.setColors(15, Red);
+    console.setColors(15, colour::Red);
     console.moveCursor(PromptRow, PromptColumn);
     console.writeLine(blanks(HintLength));
-    console.setColors(15, Red);
+    console.setColors(15, colour::Red);
     console.moveCursor(PromptRow, PromptColumn);
     console.writeLine("Enter your Password:");
 
-    // Red on red, and only masking characters: the password itself never
+    // colour::Red on red, and only masking characters: the password itself never
     // reaches the cells or the terminal.
     console.moveCursor(PromptRow, PasswordColumn);
-    console.setColors(Red);
+    console.setColors(colour::Red);
     bool matches = false;
     {
         SecretText typed;
         console.readLine("", LineEcho::Masked, typed.buffer());
-        console.setColors(15, Red);
+        console.setColors(15, colour::Red);
         matches = PasswordFile::checkPassword(typed.text(), PasswordFileName);
     }
     if (matches) return State::PrivateMenuWholeMenu;

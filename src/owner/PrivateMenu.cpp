@@ -1,22 +1,21 @@
 // The owner's menu in rows 17-22 under the frame. Its three entries are the
-// places the commands come back to; each does its own steps and goes on with
-// the next entry's, so all of them end in the key loop.
+// places the commands come back to; each draws its part and hands on to the
+// next, and all of them end in the key loop.
 #include <array>
 
 #include "console/Console.h"
-#include "messages/LeaveMessageScreens.h"
+#include "screens/MessageArea.h"
 #include "owner/OwnerScreenSteps.h"
 #include "owner/OwnerScreens.h"
-#include "shell/ClockLoop.h"
-#include "shell/RunState.h"
+#include "screens/ClockLoop.h"
+#include "screens/RunState.h"
+#include "screens/ScreenLayout.h"
 
 namespace leavemsg {
 
 namespace {
 
 constexpr std::size_t MenuAreaWidth = 71;  // columns 4-74
-constexpr int CountRow = 21;  // the label and the number
-constexpr int CountColumn = 69;
 
 const std::string MenuLine = "<R>ead,<D>elete,<P>rint Messages,<C>hange Password,<S>art Over or <Q>uit";
 
@@ -35,7 +34,9 @@ constexpr std::array<MenuCommand, 6> MenuCommands = {{
     {'S', State::RestartPoint},
 }};
 
-State runKeyLoop(Session& session) {
+}  // namespace
+
+State runPrivateMenuKeys(Session& session) {
     Console& console = session.console;
     for (;;) {
         const Key key = waitForKeyWithClock(session);
@@ -50,30 +51,28 @@ State runKeyLoop(Session& session) {
     }
 }
 
-}  // namespace
-
 State runPrivateMenuWholeMenu(Session& session) {
     Console& console = session.console;
     // Both ways in (a matching password, N at the quit warning) arrive in these colours.
     console.setColors(15, 4);
-    for (int row = MenuLineRow; row < CountRow; ++row) {
+    for (int row = MenuLineRow; row < MessageCountRow; ++row) {
         console.moveCursor(row, MenuAreaColumn);
         console.writeLine(blanks(MenuAreaWidth));
     }
-    console.moveCursor(CountRow, MenuAreaColumn);
+    console.moveCursor(MessageCountRow, MenuAreaColumn);
     console.writeLine(blanks(46) + "Number of Messages:" + blanks(6));
     console.moveCursor(MenuAreaLastRow, MenuAreaColumn);
     console.writeLine(blanks(MenuAreaWidth));
-    return runPrivateMenuCount(session);
+    return State::PrivateMenuCount;
 }
 
 State runPrivateMenuCount(Session& session) {
     Console& console = session.console;
-    console.moveCursor(CountRow, CountColumn);
+    console.moveCursor(MessageCountRow, MessageCountColumn);
     console.setColors(14);
     console.writeNumber(session.run.messageCount);
     console.setColors(15, 4);
-    return runPrivateMenuLine(session);
+    return State::PrivateMenuLine;
 }
 
 State runPrivateMenuLine(Session& session) {
@@ -82,7 +81,7 @@ State runPrivateMenuLine(Session& session) {
     console.moveCursor(MenuLineRow, MenuAreaColumn);
     console.writeLine(MenuLine);
     console.setColors(14, 0);
-    return runKeyLoop(session);
+    return State::PrivateMenuKeys;
 }
 
 }  // namespace leavemsg

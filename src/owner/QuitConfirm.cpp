@@ -1,24 +1,24 @@
 // Q at the private menu: a warning, then on Y the messages are deleted and
 // the program ends.
 #include "console/Console.h"
-#include "messages/FileFailure.h"
-#include "messages/LeaveMessageScreens.h"
-#include "messages/MessageFile.h"
+#include "console/PcColours.h"
+#include "files/FileNames.h"
+#include "files/FileFailure.h"
+#include "files/MessageFile.h"
 #include "owner/OwnerScreenSteps.h"
 #include "owner/OwnerScreens.h"
-#include "shell/ClockLoop.h"
+#include "screens/ClockLoop.h"
 
 namespace leavemsg {
 
 namespace {
-constexpr int BlinkingYellow = 30;
 constexpr int QuestionColumn = 18;
 }  // namespace
 
 State runQuitConfirm(Session& session) {
     Console& console = session.console;
     console.beep();
-    console.setColors(BlinkingYellow, 4);
+    console.setColors(colour::BlinkingYellow, 4);
     console.moveCursor(MenuLineRow, MenuAreaColumn);
     console.writeLine("  WARNING!!!!,");
     console.setColors(15);

@@ -4,28 +4,18 @@
 #include <string_view>
 #include <utility>
 
+#include "Version.h"
+#include "console/BoxDrawing.h"
 #include "console/Console.h"
-#include "shell/ClockLoop.h"
-#include "shell/RunState.h"
+#include "screens/ClockLoop.h"
+#include "screens/RunState.h"
+#include "screens/ScreenLayout.h"
 
 namespace leavemsg {
 
 namespace {
 
-// Box-drawing characters of code page 437.
-constexpr char DoubleTopLeft = '\xC9';
-constexpr char DoubleTopRight = '\xBB';
-constexpr char DoubleBottomLeft = '\xC8';
-constexpr char DoubleBottomRight = '\xBC';
-constexpr char DoubleHorizontal = '\xCD';
-constexpr char DoubleVertical = '\xBA';
-constexpr char DoubleHorizontalSingleDown = '\xD1';
-constexpr char SingleVertical = '\xB3';
-constexpr char SingleBottomLeft = '\xC0';
-constexpr char SingleBottomRight = '\xD9';
-constexpr char SingleHorizontal = '\xC4';
-constexpr char DoubleVerticalSingleRight = '\xC7';
-constexpr char DoubleVerticalSingleLeft = '\xB6';
+using namespace box;
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
 std::string run(char c, std::size_t count) { return std::string(count, c); }
@@ -73,7 +63,7 @@ const std::array<std::string, 5> StatusPanelTexts = {
     " Can be reached at:" + blanks(26) + "Number of Messages:" + blanks(6),
 };
 
-const std::string CreditLine = "  leavemsg  v1.0  ";
+const std::string CreditLine = std::string("  leavemsg  ") + CreditVersionText + "  ";
 
 namespace {
 
@@ -91,9 +81,6 @@ constexpr std::array<PanelValue, 5> PanelValues = {{
     {20, 22, &OwnerStatus::willReturnAt},
     {21, 25, &OwnerStatus::reachableAt},
 }};
-
-constexpr int MessageCountRow = 21;
-constexpr int MessageCountColumn = 69;
 
 // The owner types the panel: name, location, then the departure time is
 // stamped and the count shown, then return time and reachable place.
@@ -117,15 +104,6 @@ void runStatusEntry(Session& session) {
     status.reachableAt = console.readLine("");
 }
 
-State runIdleLoop(Session& session) {
-    for (;;) {
-        const Key key = waitForKeyWithClock(session);
-        if (key == "L" || key == "l") return State::MessageEntry;
-        if (key == "M" || key == "m") return State::PasswordPrompt;
-        session.console.beep();
-    }
-}
-
 }  // namespace
 
 State runIdleScreenFullDraw(Session& session) {
@@ -134,7 +112,7 @@ State runIdleScreenFullDraw(Session& session) {
         console.moveCursor(MainFrameTopRow + static_cast<int>(i), MainFrameColumn);
         console.writeLine(MainFrameRows[i]);
     }
-    return runIdleScreenPanelRedraw(session);
+    return State::IdleScreenPanelRedraw;
 }
 
 State runIdleScreenPanelRedraw(Session& session) {
@@ -146,7 +124,7 @@ State runIdleScreenPanelRedraw(Session& session) {
         console.moveCursor(StatusPanelTopRow + static_cast<int>(i), StatusPanelColumn);
         console.writeLine(StatusPanelTexts[i]);
     }
-    console.moveCursor(2, 30);
+    console.moveCursor(CreditRow, CreditColumn);
     console.writeLine(CreditLine);
 
     console.setColors(14);
@@ -160,10 +138,19 @@ State runIdleScreenPanelRedraw(Session& session) {
         console.setCursorVisible(false);
     }
     console.setColors(14, 0);
-    console.moveCursor(4, 13);
+    console.moveCursor(DateRow, DateColumn);
     console.writeLine(session.run.dateText);
     console.setCursorVisible(false);
-    return runIdleLoop(session);
+    return State::IdleLoop;
+}
+
+State runIdleLoop(Session& session) {
+    for (;;) {
+        const Key key = waitForKeyWithClock(session);
+        if (key == "L" || key == "l") return State::MessageEntry;
+        if (key == "M" || key == "m") return State::PasswordPrompt;
+        session.console.beep();
+    }
 }
 
 }  // namespace leavemsg

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "shell/State.h"
+#include "screens/State.h"
 
 namespace leavemsg {
 
@@ -17,10 +17,12 @@ inline constexpr int StatusPanelTopRow = 17;
 inline constexpr int StatusPanelColumn = 5;
 extern const std::array<std::string, 5> StatusPanelTexts;
 
-// The credit line at row 2, column 30.
+// The credit line at row 2, column 30: the program's name and version.
 extern const std::string CreditLine;
 
 State runIdleScreenFullDraw(Session& session);
 State runIdleScreenPanelRedraw(Session& session);
+// Waits for L or M with the clock running; other keys beep.
+State runIdleLoop(Session& session);
 
 }  // namespace leavemsg

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/State.h"
+#include "screens/State.h"
 
 namespace leavemsg {
 
@@ -10,9 +10,6 @@ struct ProgramResult {
     int exitStatus = 0;
     std::string failure;  // the reason of a failure stop, else empty
 };
-
-// The function that runs each state.
-StateFunction stateFunction(State state);
 
 // Runs the states from `start` until the program ends. A file failure that no
 // screen handles stops the program: the report naming the reason is written at

@@ -2,15 +2,16 @@
 
 #include "console/Clock.h"
 #include "console/Console.h"
-#include "shell/ClockText.h"
-#include "shell/RunState.h"
+#include "files/FileNames.h"
+#include "screens/ClockText.h"
+#include "screens/RunState.h"
 
 namespace leavemsg {
 
 State runStartupScreen(Session& session) {
     Console& console = session.console;
     console.clearScreen();
-    if (!console.loadScreenImage(SplashImageFile).loaded) return State::MissingImageScreen;
+    if (!console.loadScreenImage(SplashImageFileName).loaded) return State::MissingImageScreen;
     for (int i = 0; i < SplashWrites; ++i) {
         console.moveCursor(1, 1);
         console.writeLine(" ");
@@ -51,7 +52,5 @@ State runExitSequence(Session& session) {
     console.clearScreen();
     return State::Ended;
 }
-
-void refreshTimeText(Session& session) { session.run.timeText = timeTextOf(session.clock.now()); }
 
 }  // namespace leavemsg

@@ -2,11 +2,10 @@
 
 #include <chrono>
 
-#include "shell/State.h"
+#include "screens/State.h"
 
 namespace leavemsg {
 
-inline constexpr const char* SplashImageFile = "USR.SCR";
 inline constexpr int SplashWrites = 15000;
 // The console writes cost nothing here, so the pause after them gives the
 // splash its time on the screen.
@@ -16,8 +15,5 @@ State runStartupScreen(Session& session);
 State runMissingImageScreen(Session& session);
 State runRestartPoint(Session& session);
 State runExitSequence(Session& session);
-
-// Sets timeText to the hour and minute of the time of day (hhmm).
-void refreshTimeText(Session& session);
 
 }  // namespace leavemsg

@@ -3,11 +3,12 @@
 #include <cstring>
 #include <iostream>
 
+#include "Version.h"
 #include "console/Clock.h"
 #include "console/Console.h"
 #include "console/CursesTerminal.h"
 #include "shell/Program.h"
-#include "shell/RunState.h"
+#include "screens/RunState.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (std::strcmp(argv[1], "--version") == 0) {
-            std::cout << "leavemsg " << LEAVEMSG_VERSION << "\n";
+            std::cout << "leavemsg " << VersionText << "\n";
             return 0;
         }
         std::cerr << "leavemsg: takes no options (try --help)\n";

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "FuzzInput.h"
-#include "messages/InputFile.h"
-#include "messages/MessageFile.h"
+#include "files/InputFile.h"
+#include "files/MessageFile.h"
 
 using namespace leavemsg;
 

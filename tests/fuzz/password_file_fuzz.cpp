@@ -13,10 +13,10 @@
 #include <string>
 
 #include "FuzzInput.h"
-#include "messages/FieldSyntax.h"
-#include "messages/FileFailure.h"
-#include "messages/InputFile.h"
-#include "owner/PasswordFile.h"
+#include "files/FieldSyntax.h"
+#include "files/FileFailure.h"
+#include "files/InputFile.h"
+#include "files/PasswordFile.h"
 
 using namespace leavemsg;
 

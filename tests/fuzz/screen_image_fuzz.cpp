@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "console/AnsiArt.h"
+#include "admin/AnsiArt.h"
 #include "console/ScreenImage.h"
 
 using namespace leavemsg;

@@ -46,7 +46,7 @@ protected:
         ASSERT_EQ(runState(State::RestartPoint), State::IdleScreenFullDraw);
         run.ownerStatus = {"Ann", "Lab 2", "0907", "3pm", "ext 42"};
         terminal.pushKey("L");
-        ASSERT_EQ(runState(State::IdleScreenFullDraw), State::MessageEntry);
+        ASSERT_EQ(runThrough(State::IdleScreenFullDraw, State::IdleLoop), State::MessageEntry);
         terminal.clearRecords();
     }
 

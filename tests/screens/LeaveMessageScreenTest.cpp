@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ScreenTestSupport.h"
-#include "messages/LeaveMessageScreens.h"
+#include "screens/MessageArea.h"
 
 namespace leavemsg::testing {
 namespace {
@@ -45,7 +45,7 @@ protected:
         ASSERT_EQ(runState(State::RestartPoint), State::IdleScreenFullDraw);
         run.ownerStatus = {"Ann", "Lab 2", "0915", "3pm", "ext 42"};
         terminal.pushKey("L");
-        ASSERT_EQ(runState(State::IdleScreenFullDraw), State::MessageEntry);
+        ASSERT_EQ(runThrough(State::IdleScreenFullDraw, State::IdleLoop), State::MessageEntry);
         terminal.clearRecords();
     }
 
@@ -257,7 +257,7 @@ TEST_F(LeaveMessage, ACancelLeavesTheExclamationMarkAndNoLeavesTheQuestionMarkAt
         EXPECT_FALSE(folder.exists("MESSAGE.TXT"));
         expectMessageAreaBlank();
         terminal.pushKey("L");
-        ASSERT_EQ(runState(State::IdleScreenPanelRedraw), State::MessageEntry);
+        ASSERT_EQ(runThrough(State::IdleScreenPanelRedraw, State::IdleLoop), State::MessageEntry);
     }
 }
 

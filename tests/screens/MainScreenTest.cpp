@@ -51,7 +51,7 @@ protected:
 TEST_F(MainScreen, FullDrawShowsFramePanelDateAndClock) {
     typeStatus("Ann", "Lab 2", "3pm", "ext 42");
     terminal.pushIdlePolls(1);
-    EXPECT_EQ(runState(State::IdleScreenFullDraw), std::nullopt);
+    EXPECT_EQ(runThrough(State::IdleScreenFullDraw, State::IdleLoop), std::nullopt);
 
     for (int r = 3; r <= 16; ++r) {
         std::string expected = ExpectedFrame[r - 3];
@@ -94,7 +94,7 @@ TEST_F(MainScreen, FullDrawShowsFramePanelDateAndClock) {
 TEST_F(MainScreen, StatusEntryAsksNameAndLocationBeforeStampingTheDeparture) {
     // While the name and location are asked, the panel shows its labels only.
     terminal.pushKey("\r");
-    EXPECT_EQ(runState(State::IdleScreenFullDraw), std::nullopt);
+    EXPECT_EQ(runThrough(State::IdleScreenFullDraw, State::IdleLoop), std::nullopt);
     for (int r = 17; r <= 21; ++r) EXPECT_EQ(row(r, 5, 74), ExpectedPanel[r - 17]) << "row " << r;
     EXPECT_TRUE(console.cursor().visible);
 
@@ -103,7 +103,7 @@ TEST_F(MainScreen, StatusEntryAsksNameAndLocationBeforeStampingTheDeparture) {
     terminal.pushKey("\r");
     terminal.type("Lab");
     terminal.pushKey("\r");
-    EXPECT_EQ(runState(State::IdleScreenPanelRedraw), std::nullopt);
+    EXPECT_EQ(runThrough(State::IdleScreenPanelRedraw, State::IdleLoop), std::nullopt);
     EXPECT_EQ(row(19, 19, 22), "0907");
     EXPECT_EQ(row(21, 69, 71), " 0 ");
     EXPECT_EQ(row(20, 5, 74), ExpectedPanel[3]);
@@ -115,14 +115,14 @@ TEST_F(MainScreen, StatusEntryAsksNameAndLocationBeforeStampingTheDeparture) {
 TEST_F(MainScreen, AnEmptyNameRunsStatusEntryAgainAtTheNextPanelDraw) {
     typeStatus("", "Lab", "3pm", "ext 1");
     terminal.pushKey("L");
-    EXPECT_EQ(runState(State::IdleScreenFullDraw), State::MessageEntry);
+    EXPECT_EQ(runThrough(State::IdleScreenFullDraw, State::IdleLoop), State::MessageEntry);
     EXPECT_EQ(run.ownerStatus.ownerLocation, "Lab");
 
     clock.set({2001, 3, 5, 10, 30, 0});
     run.timeText = "1030";  // as a newer entry form would have left it
     typeStatus("Bo", "Hall", "4pm", "ext 2");
     terminal.pushKey("m");
-    EXPECT_EQ(runState(State::IdleScreenPanelRedraw), State::PasswordPrompt);
+    EXPECT_EQ(runThrough(State::IdleScreenPanelRedraw, State::IdleLoop), State::PasswordPrompt);
     EXPECT_EQ(run.ownerStatus.ownerName, "Bo");
     EXPECT_EQ(run.ownerStatus.ownerLocation, "Hall");
     EXPECT_EQ(run.ownerStatus.departedAt, "1030");
@@ -133,7 +133,7 @@ TEST_F(MainScreen, PanelRedrawWithANameSkipsStatusEntryAndLeavesTheCountBlank) {
     run.ownerStatus = {"Ann", "Lab", "0907", "3pm", "ext 42"};
     run.messageCount = 3;
     terminal.pushIdlePolls(1);
-    EXPECT_EQ(runState(State::IdleScreenPanelRedraw), std::nullopt);
+    EXPECT_EQ(runThrough(State::IdleScreenPanelRedraw, State::IdleLoop), std::nullopt);
     EXPECT_EQ(row(21, 69, 74), blanks(6));
     EXPECT_EQ(row(19, 5, 74), " Departed at: 0907" + blanks(26) + "(Press M for private Menu)");
     EXPECT_FALSE(console.cursorVisible());
@@ -142,7 +142,7 @@ TEST_F(MainScreen, PanelRedrawWithANameSkipsStatusEntryAndLeavesTheCountBlank) {
 TEST_F(MainScreen, LongValuesCoverTheLabelsToTheirRight) {
     run.ownerStatus = {std::string(38, 'n'), "", "", "", std::string(26, 'r')};
     terminal.pushIdlePolls(1);
-    runState(State::IdleScreenPanelRedraw);
+    runThrough(State::IdleScreenPanelRedraw, State::IdleLoop);
     EXPECT_EQ(row(17, 12, 74), std::string(38, 'n') + "ress L to leave a message");
     EXPECT_EQ(row(21, 25, 74), std::string(26, 'r') + "umber of Messages:" + blanks(6));
 }
@@ -163,7 +163,7 @@ TEST_F(MainScreen, IdleLoopKeys) {
     for (const Case& c : cases) {
         terminal.clearRecords();
         terminal.pushKey(c.key);
-        const auto next = runState(State::IdleScreenPanelRedraw);
+        const auto next = runThrough(State::IdleScreenPanelRedraw, State::IdleLoop);
         EXPECT_EQ(next, c.next) << "key code " << int(static_cast<unsigned char>(c.key.back()));
         EXPECT_EQ(terminal.beeps(), c.next ? 0 : 1);
     }
@@ -172,11 +172,11 @@ TEST_F(MainScreen, IdleLoopKeys) {
 TEST_F(MainScreen, ClockIsRewrittenOnEveryPassIncludingTheOneThatBringsTheKey) {
     run.ownerStatus.ownerName = "Ann";
     terminal.pushIdlePolls(1);
-    EXPECT_EQ(runState(State::IdleScreenPanelRedraw), std::nullopt);
+    EXPECT_EQ(runThrough(State::IdleScreenPanelRedraw, State::IdleLoop), std::nullopt);
     EXPECT_EQ(row(4, 66, 73), "09:07:05");
     clock.set({2001, 3, 5, 23, 59, 58});
     terminal.pushKey("L");
-    EXPECT_EQ(runState(State::IdleScreenPanelRedraw), State::MessageEntry);
+    EXPECT_EQ(runThrough(State::IdleScreenPanelRedraw, State::IdleLoop), State::MessageEntry);
     EXPECT_EQ(row(4, 66, 73), "23:59:58");
     EXPECT_EQ(row(4, 13, 20), "03/05/01");
 }

@@ -36,7 +36,7 @@ protected:
         EXPECT_TRUE(rowHasColors(console, 9, 7, 73, 14, 0));
         EXPECT_EQ(row(17, 4, 76), ContinueLine);
         EXPECT_TRUE(rowHasColors(console, 17, 4, 76, 15, 4));
-        EXPECT_EQ(trail, std::vector<State>{State::MessageReader});
+        EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::MessageReader}));
     }
 
     void expectEndMessageShown() {
@@ -44,12 +44,12 @@ protected:
         EXPECT_TRUE(rowHasColors(console, 10, 16, 61, 30, 0));  // blinking yellow on black
         EXPECT_EQ(row(17, 4, 76), blanks(73));
         EXPECT_EQ(row(9, 7, 74), blanks(68));
-        EXPECT_EQ(trail, std::vector<State>{State::MessageReader});
+        EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::MessageReader}));
     }
 
     void expectBackAtTheMenuLine() {
         ASSERT_FALSE(trail.empty());
-        EXPECT_EQ(trail.back(), State::PrivateMenuLine);
+        EXPECT_EQ(trail.back(), State::PrivateMenuKeys);
         EXPECT_EQ(row(17, 4, 75), ExpectedMenuLine);
         expectMessageAreaBlank();
         EXPECT_EQ(row(21, 4, 74), expectedCountRow("2"));
@@ -66,7 +66,8 @@ TEST_F(MessageReader, NoRecordsGoesStraightToTheEndMessage) {
 
         readWithKeys(1);
         expectBackAtTheMenuLine();
-        EXPECT_EQ(trail, (std::vector<State>{State::MessageReader, State::PrivateMenuLine}));
+        EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::MessageReader, State::PrivateMenuLine,
+                                             State::PrivateMenuKeys}));
     }
 }
 
@@ -126,7 +127,8 @@ TEST_F(MessageReader, AtMostAHundredRecordsAReadingAndTheNextStartsAtTheFirst) {
     for (int i = 0; i < 101; ++i) terminal.pushKey(" ");
     terminal.pushKey("r");
     runSteps(State::PrivateMenuLine);
-    EXPECT_EQ(trail, (std::vector<State>{State::MessageReader, State::PrivateMenuLine, State::MessageReader}));
+    EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::MessageReader, State::PrivateMenuLine,
+                                         State::PrivateMenuKeys, State::MessageReader}));
     EXPECT_EQ(row(7, 24, 39), "Sender 001      ");
     EXPECT_EQ(row(9, 7, 74), padTo("Message number 001", 68));
     EXPECT_EQ(terminal.beeps(), 1);  // one end message

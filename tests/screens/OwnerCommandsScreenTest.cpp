@@ -41,7 +41,7 @@ TEST_F(OwnerCommands, DeleteAndYesRemovesTheFileAndZeroesTheCount) {
         run.messageCount = 3;
         folder.write("MESSAGE.TXT", numberedRecords(2));
         runKeys(State::PrivateMenuLine, {"D", yes});
-        EXPECT_EQ(trail, (std::vector<State>{State::DeleteConfirm, State::PrivateMenuCount}));
+        EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::DeleteConfirm, State::PrivateMenuCount, State::PrivateMenuLine, State::PrivateMenuKeys}));
         EXPECT_FALSE(folder.exists("MESSAGE.TXT"));
         EXPECT_EQ(run.messageCount, 0);
         EXPECT_EQ(row(21, 4, 74), expectedCountRow("0"));
@@ -60,7 +60,7 @@ TEST_F(OwnerCommands, DeleteAsksOnRowSeventeenWithTheCursorHidden) {
     console.writeText("a message being read");
     console.setCursorVisible(true);
     runKeys(State::PrivateMenuLine, {"D"});
-    EXPECT_EQ(trail, std::vector<State>{State::DeleteConfirm});
+    EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::DeleteConfirm}));
     EXPECT_EQ(row(17, 4, 75), DeleteQuestion);
     EXPECT_TRUE(rowHasColors(console, 17, 4, 75, 15, 4));
     EXPECT_FALSE(console.cursorVisible());
@@ -72,7 +72,7 @@ TEST_F(OwnerCommands, DeleteAndNoKeepsTheFileAndRewritesTheCount) {
     folder.write("MESSAGE.TXT", file);
     for (const Key no : {"N", "n"}) {
         runKeys(State::PrivateMenuLine, {"d", no});
-        EXPECT_EQ(trail, (std::vector<State>{State::DeleteConfirm, State::PrivateMenuCount}));
+        EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::DeleteConfirm, State::PrivateMenuCount, State::PrivateMenuLine, State::PrivateMenuKeys}));
         EXPECT_EQ(folder.read("MESSAGE.TXT"), file);
         EXPECT_EQ(run.messageCount, 3);
         EXPECT_EQ(row(21, 4, 74), expectedCountRow("3"));
@@ -85,7 +85,7 @@ TEST_F(OwnerCommands, DeleteRefusesOtherKeysWithTwoBeepsAndAsksAgain) {
     folder.write("MESSAGE.TXT", numberedRecords(1));
     runKeys(State::PrivateMenuLine, {"D", "x"});
     EXPECT_EQ(terminal.events(), (std::vector<std::string>{"beep", "beep", "beep"}));  // question, refusal, question
-    EXPECT_EQ(trail, std::vector<State>{State::DeleteConfirm});
+    EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::DeleteConfirm}));
     EXPECT_EQ(row(17, 4, 75), DeleteQuestion);
 
     runKeys(State::DeleteConfirm, {"\r", keys::extended(keys::ScanF1), "Y"});
@@ -97,14 +97,14 @@ TEST_F(OwnerCommands, DeleteWithNothingToDeleteSaysSoAndKeepsTheCount) {
     for (const bool undeletable : {false, true}) {
         if (undeletable) makeUndeletableMessageFile();
         runKeys(State::PrivateMenuLine, {"D", "Y"});
-        EXPECT_EQ(trail, std::vector<State>{State::DeleteConfirm});
+        EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::DeleteConfirm}));
         EXPECT_EQ(row(10, 16, 61), NothingToDelete);
         EXPECT_TRUE(rowHasColors(console, 10, 16, 61, 30, 0));
         EXPECT_EQ(row(17, 4, 76), blanks(73));
         EXPECT_EQ(terminal.beeps(), 2);  // the question's and the message's
 
         runKeys(State::PrivateMenuLine, {"D", "Y", "x"});
-        EXPECT_EQ(trail, (std::vector<State>{State::DeleteConfirm, State::PrivateMenuLine}));
+        EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::DeleteConfirm, State::PrivateMenuLine, State::PrivateMenuKeys}));
         EXPECT_EQ(row(10, 16, 61), blanks(46));
         EXPECT_EQ(row(17, 4, 75), ExpectedMenuLine);
         EXPECT_EQ(run.messageCount, 3);
@@ -114,7 +114,7 @@ TEST_F(OwnerCommands, DeleteWithNothingToDeleteSaysSoAndKeepsTheCount) {
 
 TEST_F(OwnerCommands, PrintShowsThePromptForAPauseThenTheMenuLine) {
     runKeys(State::PrivateMenuLine, {"p"});
-    EXPECT_EQ(trail, (std::vector<State>{State::PrintPrompt, State::PrivateMenuLine}));
+    EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::PrintPrompt, State::PrivateMenuLine, State::PrivateMenuKeys}));
     ASSERT_EQ(terminal.pauses().size(), 1u);
     EXPECT_GE(terminal.pauses()[0].count(), 1000);  // long enough to read
     EXPECT_LE(terminal.pauses()[0].count(), 5000);
@@ -130,7 +130,7 @@ TEST_F(OwnerCommands, PrintShowsThePromptForAPauseThenTheMenuLine) {
 
 TEST_F(OwnerCommands, QuitWarnsThenRefusesOtherKeysWithOneBeepEach) {
     runKeys(State::PrivateMenuLine, {"Q", "x", "\r", keys::extended(keys::ScanF1)});
-    EXPECT_EQ(trail, std::vector<State>{State::QuitConfirm});
+    EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::QuitConfirm}));
     EXPECT_EQ(terminal.events(), (std::vector<std::string>{"beep", "beep", "beep", "beep"}));  // warning, 3 refusals
     EXPECT_EQ(row(17, 4, 75), Warning + QuitQuestion);
     EXPECT_TRUE(rowHasColors(console, 17, 4, 17, 30, 4));  // the warning blinks
@@ -147,7 +147,7 @@ TEST_F(OwnerCommands, QuitAndNoRedrawsTheWholeMenu) {
     }
     for (const Key no : {"N", "n"}) {
         runKeys(State::PrivateMenuLine, {"q", no});
-        EXPECT_EQ(trail, (std::vector<State>{State::QuitConfirm, State::PrivateMenuWholeMenu}));
+        EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::QuitConfirm, State::PrivateMenuWholeMenu, State::PrivateMenuCount, State::PrivateMenuLine, State::PrivateMenuKeys}));
         expectWholeMenu("3");
         EXPECT_EQ(folder.read("MESSAGE.TXT"), file);
     }
@@ -174,7 +174,8 @@ TEST_F(OwnerCommands, StartOverClearsThePanelAndTheCountAndKeepsTheFiles) {
     const std::string file = numberedRecords(2);
     folder.write("MESSAGE.TXT", file);
     runKeys(State::PrivateMenuLine, {"S"});
-    EXPECT_EQ(trail, (std::vector<State>{State::RestartPoint, State::IdleScreenFullDraw}));
+    EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::RestartPoint, State::IdleScreenFullDraw,
+                                         State::IdleScreenPanelRedraw}));  // waiting in the status entry
     EXPECT_EQ(run.messageCount, 0);
     EXPECT_EQ(run.ownerStatus.ownerName, "");
     EXPECT_EQ(row(17, 5, 74), " Name:" + blanks(38) + "Press L to leave a message");
@@ -199,7 +200,7 @@ TEST_F(OwnerCommands, StartOverClearsThePanelAndTheCountAndKeepsTheFiles) {
     terminal.pushKeys({"\r", ""});
     runSteps(State::IdleScreenFullDraw);
     ASSERT_FALSE(trail.empty());
-    EXPECT_EQ(trail.back(), State::PrivateMenuWholeMenu);
+    EXPECT_EQ(trail.back(), State::PrivateMenuKeys);
     expectWholeMenu("1");
     EXPECT_EQ(folder.read("MESSAGE.TXT").substr(0, file.size()), file);
 }

@@ -54,7 +54,7 @@ protected:
         ASSERT_EQ(runState(State::RestartPoint), State::IdleScreenFullDraw);
         run.ownerStatus = {"Ann", "Lab 2", "0907", "3pm", "ext 42"};
         terminal.pushKey("M");
-        ASSERT_EQ(runState(State::IdleScreenFullDraw), State::PasswordPrompt);
+        ASSERT_EQ(runThrough(State::IdleScreenFullDraw, State::IdleLoop), State::PasswordPrompt);
         terminal.clearRecords();
     }
 
@@ -80,7 +80,7 @@ protected:
         State state = start;
         try {
             while (state != State::Ended) {
-                state = stateFunction(state)(session);
+                state = leavemsg::runState(session, state);
                 trail.push_back(state);
             }
         } catch (const ScriptExhausted&) {

@@ -98,7 +98,7 @@ TEST_F(PasswordScreen, ChangePasswordStoresTheNewOneTypedOnceAndMasked) {
         terminal.pushKey("C");
         terminal.type("new");  // the script runs out before Enter
         runSteps(State::PrivateMenuLine);
-        EXPECT_EQ(trail, std::vector<State>{State::ChangePassword});
+        EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::ChangePassword}));
         EXPECT_EQ(row(17, 4, 76), "  Type in a New Password and Press ENTER to continue: ***" + blanks(16));
         EXPECT_TRUE(rowHasColors(console, 17, 4, 57, 15, 4));
         EXPECT_TRUE(rowHasColors(console, 17, 58, 60, 4, 4));

@@ -43,7 +43,7 @@ TEST_F(PrivateMenu, EachCommandLetterInEitherCaseLeadsToItsCommand) {
     for (const Case& c : cases) {
         terminal.clearRecords();
         terminal.pushKey(c.key);
-        EXPECT_EQ(runState(State::PrivateMenuLine), c.command) << c.key;
+        EXPECT_EQ(runThrough(State::PrivateMenuLine, State::PrivateMenuKeys), c.command) << c.key;
         EXPECT_EQ(terminal.beeps(), 0) << c.key;
     }
 }
@@ -57,7 +57,7 @@ TEST_F(PrivateMenu, OtherKeysBeepAndChangeNothingButTheClock) {
     clock.set({2001, 3, 5, 9, 8, 0});
     runSteps(State::PrivateMenuLine);
 
-    EXPECT_TRUE(trail.empty());  // still in the key loop
+    EXPECT_EQ(trail, std::vector<State>{State::PrivateMenuKeys});  // still in the key loop
     EXPECT_EQ(terminal.beeps(), static_cast<int>(others.size()));
     EXPECT_EQ(row(4, 66, 73), "09:08:00");
     for (int index = 0; index < ScreenCellCount; ++index) {
@@ -76,7 +76,7 @@ TEST_F(PrivateMenu, ReadBlanksTheMessageAreaFirst) {
     console.moveCursor(12, 7);
     console.writeText("a message left on the screen");
     terminal.pushKey("r");
-    EXPECT_EQ(runState(State::PrivateMenuLine), State::MessageReader);
+    EXPECT_EQ(runThrough(State::PrivateMenuLine, State::PrivateMenuKeys), State::MessageReader);
     expectMessageAreaBlank();
     EXPECT_EQ(row(7, 5, 22), "║ Message Left By:");  // labels stay
 }

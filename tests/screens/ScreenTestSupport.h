@@ -12,11 +12,19 @@
 #include "console/Clock.h"
 #include "console/Console.h"
 #include "console/GlyphTable.h"
-#include "console/ScriptedTerminal.h"
+#include "support/ScriptedTerminal.h"
 #include "shell/Program.h"
-#include "shell/RunState.h"
-#include "shell/State.h"
+#include "shell/StateTable.h"
+#include "screens/RunState.h"
+#include "screens/State.h"
 #include "support/ScratchFolder.h"
+
+namespace leavemsg {
+// States by name in test reports.
+inline void PrintTo(State state, std::ostream* out) {
+    *out << (state == State::Ended ? std::string_view("Ended") : stateRow(state).name);
+}
+}  // namespace leavemsg
 
 namespace leavemsg::testing {
 
@@ -77,7 +85,24 @@ protected:
     // the script ran out while it waited.
     std::optional<State> runState(State state) {
         try {
-            return stateFunction(state)(session);
+            return leavemsg::runState(session, state);
+        } catch (const ScriptExhausted&) {
+            return std::nullopt;
+        }
+    }
+
+    // Runs the states from `start` as the program does until `last` has run
+    // (a screen drawn in parts, such as the idle screen's frame, panel and
+    // key loop), and returns the state `last` leads to, or nullopt when the
+    // script ran out on the way.
+    std::optional<State> runThrough(State start, State last) {
+        try {
+            State state = start;
+            for (;;) {
+                const State next = leavemsg::runState(session, state);
+                if (state == last || next == State::Ended) return next;
+                state = next;
+            }
         } catch (const ScriptExhausted&) {
             return std::nullopt;
         }

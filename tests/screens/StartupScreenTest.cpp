@@ -119,7 +119,7 @@ TEST_F(StartupScreen, RestartPointKeepsTheDateOfItsOwnDay) {
     clock.set({2027, 1, 1, 0, 0, 5});
     run.ownerStatus.ownerName = "Ann";
     terminal.pushIdlePolls(1);
-    runState(State::IdleScreenPanelRedraw);
+    runThrough(State::IdleScreenPanelRedraw, State::IdleLoop);
     EXPECT_EQ(row(4, 13, 20), "12/31/26");
     EXPECT_EQ(row(4, 66, 73), "00:00:05");
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/AnsiArt.h"
+#include "admin/AnsiArt.h"
 
 using namespace leavemsg;
 

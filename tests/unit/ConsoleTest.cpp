@@ -6,7 +6,7 @@
 
 #include "console/Console.h"
 #include "console/ScreenImage.h"
-#include "console/ScriptedTerminal.h"
+#include "support/ScriptedTerminal.h"
 
 using namespace leavemsg;
 

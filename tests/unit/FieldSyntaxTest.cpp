@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "FileTestSupport.h"
-#include "messages/FieldSyntax.h"
-#include "messages/FileFailure.h"
-#include "messages/InputFile.h"
+#include "files/FieldSyntax.h"
+#include "files/FileFailure.h"
+#include "files/InputFile.h"
 
 using namespace leavemsg;
 using namespace std::string_literals;

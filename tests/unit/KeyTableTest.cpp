@@ -1,7 +1,6 @@
 // What each terminal input becomes as a key text.
 #include <gtest/gtest.h>
 
-#define NCURSES_WIDECHAR 1
 #include <curses.h>
 
 #include <optional>

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "FileTestSupport.h"
-#include "messages/FileFailure.h"
-#include "messages/InputFile.h"
-#include "messages/MessageFile.h"
+#include "files/FileFailure.h"
+#include "files/InputFile.h"
+#include "files/MessageFile.h"
 
 namespace leavemsg {
 // Records show as their ten texts when a check fails.

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "FileTestSupport.h"
-#include "messages/FileFailure.h"
-#include "owner/PasswordFile.h"
+#include "files/FileFailure.h"
+#include "files/PasswordFile.h"
 
 using namespace leavemsg;
 using leavemsg::testing::FileSizeLimit;

@@ -1,8 +1,9 @@
-#include "shell/ClockLoop.h"
+#include "screens/ClockLoop.h"
 
 #include "console/Clock.h"
 #include "console/Console.h"
-#include "shell/ClockText.h"
+#include "screens/ClockText.h"
+#include "screens/ScreenLayout.h"
 
 namespace leavemsg {
 

@@ -1,12 +1,9 @@
 #pragma once
 
 #include "console/Key.h"
-#include "shell/State.h"
+#include "screens/State.h"
 
 namespace leavemsg {
-
-inline constexpr int ClockRow = 4;
-inline constexpr int ClockColumn = 66;
 
 // The waiting pattern of the idle screens and the private menu: poll, then
 // rewrite the clock at row 4, column 66 in yellow on black, on every pass, the

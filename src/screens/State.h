@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace leavemsg {
 
 class Console;
@@ -7,13 +9,15 @@ class Clock;
 struct RunState;
 
 // The screens of the program. Each is one function that draws, polls and
-// returns the state to go to next; the table in StateTable.cpp names them all.
+// returns the state to go to next; the table in shell/StateTable.cpp names
+// the function of each and the states it may lead to.
 enum class State {
     StartupScreen,
     MissingImageScreen,
     RestartPoint,
     IdleScreenFullDraw,
     IdleScreenPanelRedraw,
+    IdleLoop,
     MessageEntry,
     EntryConfirm,
     PostMessageIdle,
@@ -21,14 +25,17 @@ enum class State {
     PrivateMenuWholeMenu,
     PrivateMenuCount,
     PrivateMenuLine,
+    PrivateMenuKeys,
     MessageReader,
     DeleteConfirm,
     PrintPrompt,
     ChangePassword,
     QuitConfirm,
     ExitSequence,
-    Ended,
+    Ended,  // not a screen: the program has finished
 };
+
+inline constexpr std::size_t ScreenStateCount = static_cast<std::size_t>(State::Ended);
 
 // What every screen works with: the console, the clock and the one RunState.
 struct Session {

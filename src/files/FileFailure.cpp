@@ -1,4 +1,4 @@
-#include "messages/FileFailure.h"
+#include "files/FileFailure.h"
 
 #include <cerrno>
 #include <cstring>

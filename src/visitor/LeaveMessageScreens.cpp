@@ -1,14 +1,17 @@
-#include "messages/LeaveMessageScreens.h"
+#include "visitor/LeaveMessageScreens.h"
 
 #include <string>
 
 #include "console/Console.h"
-#include "messages/FieldEntry.h"
-#include "messages/MessageFile.h"
-#include "messages/MessageRecord.h"
-#include "shell/ClockLoop.h"
-#include "shell/RunState.h"
-#include "shell/StartupScreens.h"
+#include "files/FileNames.h"
+#include "files/MessageFile.h"
+#include "files/MessageRecord.h"
+#include "screens/ClockLoop.h"
+#include "screens/ClockText.h"
+#include "screens/MessageArea.h"
+#include "screens/RunState.h"
+#include "screens/ScreenLayout.h"
+#include "visitor/FieldEntry.h"
 
 namespace leavemsg {
 
@@ -25,27 +28,6 @@ constexpr std::size_t PromptLength = 28;
 // Put back over the question once a message is stored (row 17, columns 49-75).
 constexpr int LeaveHintColumn = 49;
 constexpr const char* LeaveHint = "Press L to leave a message ";
-
-constexpr int CountRow = 21;
-constexpr int CountColumn = 69;
-
-constexpr int DateRow = 4;
-constexpr int DateColumn = 13;
-
-struct BlankRun {
-    int row;
-    int column;
-    std::size_t length;
-};
-
-// The message area's cells, blanked in this order.
-constexpr BlankRun MessageAreaRuns[] = {
-    {7, 24, 16},  // the sender
-    {7, 47, 8},   // the date
-    {7, 66, 4},   // the time
-    {9, 7, 68},  {10, 7, 68}, {11, 7, 68}, {12, 7, 68},
-    {13, 7, 68}, {14, 7, 68}, {15, 7, 68},  // message lines 1-7, columns 7-74
-};
 
 bool isKey(const Key& key, char upper, char lower) {
     return key == keys::character(upper) || key == keys::character(lower);
@@ -106,7 +88,7 @@ State runEntryConfirm(Session& session) {
         if (isKey(key, 'Y', 'y')) {
             // Counted and shown first, so the count is on the screen even if storing fails.
             ++run.messageCount;
-            console.moveCursor(CountRow, CountColumn);
+            console.moveCursor(MessageCountRow, MessageCountColumn);
             console.setColors(14);
             console.writeNumber(run.messageCount);
             resetEntryForm(run);
@@ -139,14 +121,6 @@ State runPostMessageIdle(Session& session) {
         return State::MessageEntry;
     }
     return State::PasswordPrompt;
-}
-
-void blankMessageArea(Console& console) {
-    console.setColors(14, 0);
-    for (const BlankRun& blank : MessageAreaRuns) {
-        console.moveCursor(blank.row, blank.column);
-        console.writeLine(std::string(blank.length, ' '));
-    }
 }
 
 }  // namespace leavemsg

@@ -1,4 +1,4 @@
-#include "console/ScriptedTerminal.h"
+#include "support/ScriptedTerminal.h"
 
 namespace leavemsg {
 

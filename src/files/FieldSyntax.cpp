@@ -1,4 +1,4 @@
-#include "messages/FieldSyntax.h"
+#include "files/FieldSyntax.h"
 
 namespace leavemsg::FieldSyntax {
 

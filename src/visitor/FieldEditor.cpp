@@ -1,4 +1,4 @@
-#include "messages/FieldEntry.h"
+#include "visitor/FieldEntry.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "messages/InputFile.h"
-#include "messages/MessageRecord.h"
+#include "files/InputFile.h"
+#include "files/MessageRecord.h"
 
 namespace leavemsg {
 

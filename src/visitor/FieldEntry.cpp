@@ -1,9 +1,9 @@
-#include "messages/FieldEntry.h"
+#include "visitor/FieldEntry.h"
 
 #include <string>
 
 #include "console/Console.h"
-#include "shell/RunState.h"
+#include "screens/RunState.h"
 
 namespace leavemsg {
 

@@ -1,4 +1,4 @@
-#include "messages/InputFile.h"
+#include "files/InputFile.h"
 
 #include <fcntl.h>
 #include <string.h>  // explicit_bzero
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "messages/FileFailure.h"
+#include "files/FileFailure.h"
 
 namespace leavemsg {
 

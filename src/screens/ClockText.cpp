@@ -1,6 +1,8 @@
-#include "shell/ClockText.h"
+#include "screens/ClockText.h"
 
 #include <cstdio>
+
+#include "screens/RunState.h"
 
 namespace leavemsg {
 
@@ -24,5 +26,7 @@ std::string timeTextOf(const LocalDateTime& time) {
     const std::string clock = clockText(time);
     return clock.substr(0, 2) + clock.substr(3, 2);
 }
+
+void refreshTimeText(Session& session) { session.run.timeText = timeTextOf(session.clock.now()); }
 
 }  // namespace leavemsg

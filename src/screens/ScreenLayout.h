@@ -1,12 +1,14 @@
 #pragma once
-
-#include "shell/State.h"
+// Where things stand on the 80x25 screen, for the places that more than one
+// screen writes. Rows and columns count from 1.
 
 namespace leavemsg {
 
-class Console;
-
-inline constexpr const char* MessageFileName = "MESSAGE.TXT";
+inline constexpr int CreditRow = 2, CreditColumn = 30;
+inline constexpr int DateRow = 4, DateColumn = 13;
+inline constexpr int ClockRow = 4, ClockColumn = 66;
+// The number after "Number of Messages:" on the panel's and the menu's last row.
+inline constexpr int MessageCountRow = 21, MessageCountColumn = 69;
 
 // The frame's message area: the sender, date and time after the labels of
 // row 7, and the seven message lines on rows 9-15 from column 7.
@@ -18,13 +20,5 @@ inline constexpr int TimeColumn = 66;
 inline constexpr int FirstLineRow = 9;
 inline constexpr int LineColumn = 7;
 }  // namespace MessageArea
-
-State runMessageEntry(Session& session);
-State runEntryConfirm(Session& session);
-State runPostMessageIdle(Session& session);
-
-// Empties the frame's message area (row 7's sender, date and time cells and
-// rows 9-15 from column 7) in yellow on black, and leaves those colours set.
-void blankMessageArea(Console& console);
 
 }  // namespace leavemsg

@@ -1,4 +1,4 @@
-#include "owner/PasswordFile.h"
+#include "files/PasswordFile.h"
 
 #include <crypt.h>
 #include <string.h>  // explicit_bzero
@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "messages/FieldSyntax.h"
-#include "messages/FileFailure.h"
-#include "messages/InputFile.h"
-#include "messages/ReplaceFile.h"
+#include "files/FieldSyntax.h"
+#include "files/FileFailure.h"
+#include "files/InputFile.h"
+#include "files/ReplaceFile.h"
 
 namespace leavemsg::PasswordFile {
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/Clock.h"
+#include "screens/State.h"
 
 namespace leavemsg {
 
@@ -12,5 +13,8 @@ std::string clockText(const LocalDateTime& time);
 std::string dateTextOf(const LocalDateTime& time);
 // hhmm: the hour and minute of the clock text without the colon.
 std::string timeTextOf(const LocalDateTime& time);
+
+// Sets RunState's timeText to the hour and minute of the time of day (hhmm).
+void refreshTimeText(Session& session);
 
 }  // namespace leavemsg

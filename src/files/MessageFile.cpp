@@ -1,4 +1,4 @@
-#include "messages/MessageFile.h"
+#include "files/MessageFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <array>
 #include <cerrno>
 
-#include "messages/FieldSyntax.h"
-#include "messages/FileDescriptor.h"
-#include "messages/FileFailure.h"
+#include "files/FieldSyntax.h"
+#include "files/FileDescriptor.h"
+#include "files/FileFailure.h"
 
 namespace leavemsg::MessageFile {
 

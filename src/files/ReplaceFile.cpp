@@ -1,4 +1,4 @@
-#include "messages/ReplaceFile.h"
+#include "files/ReplaceFile.h"
 
 #include <fcntl.h>
 #include <stdlib.h>  // mkostemp
@@ -7,8 +7,8 @@
 
 #include <cerrno>
 
-#include "messages/FileDescriptor.h"
-#include "messages/FileFailure.h"
+#include "files/FileDescriptor.h"
+#include "files/FileFailure.h"
 
 namespace leavemsg {
 

@@ -1,4 +1,4 @@
-#include "console/AnsiArt.h"
+#include "admin/AnsiArt.h"
 
 #include <algorithm>
 #include <array>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/GlyphTable.h"
+#include "console/PcColours.h"
 #include "console/Utf8.h"
 
 namespace leavemsg {
@@ -22,7 +23,6 @@ constexpr std::uint8_t PlainAttribute = 0x07;  // white on black
 // ANSI numbers its eight colours black, red, green, yellow, blue, magenta,
 // cyan, white; the text screen's attribute has blue and red, cyan and brown
 // the other way round.
-constexpr std::array<int, 8> ScreenColourOfAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // A parameter larger than this means nothing more on an 80x25 screen.
 constexpr int LargestParameter = 9999;
@@ -131,11 +131,11 @@ public:
         } else if (parameter == 25) {
             blink_ = false;
         } else if (parameter >= 30 && parameter <= 37) {
-            foreground_ = ScreenColourOfAnsi[parameter - 30];
+            foreground_ = PcColourOfAnsi[parameter - 30];
         } else if (parameter == 39) {
             foreground_ = 7;
         } else if (parameter >= 40 && parameter <= 47) {
-            background_ = ScreenColourOfAnsi[parameter - 40];
+            background_ = PcColourOfAnsi[parameter - 40];
         } else if (parameter == 49) {
             background_ = 0;
         } else {

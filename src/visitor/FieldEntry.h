@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "shell/State.h"
+#include "screens/State.h"
 
 namespace leavemsg {
 

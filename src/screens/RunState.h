@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/Key.h"
-#include "messages/MessageRecord.h"
+#include "files/MessageRecord.h"
 
 namespace leavemsg {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "messages/InputFile.h"
+#include "files/InputFile.h"
 
 namespace leavemsg {
 
