@@ -202,6 +202,8 @@ ImageLoadResult Console::loadScreenImage(const std::string& path) { return loadS
 // The terminal has no function-key line: all 25 rows are the program's already.
 void Console::hideFunctionKeyLine() {}
 
+void Console::discardPendingKeys() { terminal_.discardPendingKeys(); }
+
 void Console::disableBreakKey() { terminal_.disableBreakKey(); }
 
 }  // namespace leavemsg

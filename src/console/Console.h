@@ -47,6 +47,9 @@ public:
     // As readLine, into a buffer the caller owns and wipes (for passwords).
     void readLine(std::string_view prompt, LineEcho echo, std::string& line);
 
+    // Drops the keys typed so far and not yet read.
+    void discardPendingKeys();
+
     void beep();
     void playTone(int frequencyHz, int clockTicks);
     // Shows the screen and waits without reading keys.

@@ -491,6 +491,8 @@ void CursesTerminal::pause(const ScreenCells& cells, CursorState cursor, std::ch
     }
 }
 
+void CursesTerminal::discardPendingKeys() { flushinp(); }
+
 void CursesTerminal::beep() { ::beep(); }
 
 void CursesTerminal::playTone(int frequencyHz, int clockTicks) {

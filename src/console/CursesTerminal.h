@@ -30,6 +30,7 @@ public:
 
     Key readKey(const ScreenCells& cells, CursorState cursor, KeyWait wait) override;
     void pause(const ScreenCells& cells, CursorState cursor, std::chrono::milliseconds length) override;
+    void discardPendingKeys() override;
     void beep() override;
     void playTone(int frequencyHz, int clockTicks) override;
     void disableBreakKey() override;

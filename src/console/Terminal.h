@@ -27,6 +27,9 @@ public:
     virtual void pause(const ScreenCells& cells, CursorState cursor,
                        std::chrono::milliseconds length) = 0;
 
+    // Drops every key typed so far that has not been read.
+    virtual void discardPendingKeys() = 0;
+
     virtual void beep() = 0;
     virtual void playTone(int frequencyHz, int clockTicks) = 0;
 

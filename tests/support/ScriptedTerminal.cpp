@@ -32,6 +32,11 @@ void ScriptedTerminal::pause(const ScreenCells& cells, CursorState,
     events_.push_back("pause " + std::to_string(length.count()));
 }
 
+void ScriptedTerminal::discardPendingKeys() {
+    while (!script_.empty() && !script_.front().empty()) script_.pop_front();
+    events_.emplace_back("discard keys");
+}
+
 void ScriptedTerminal::beep() {
     ++beeps_;
     events_.emplace_back("beep");

@@ -33,6 +33,9 @@ public:
     Key readKey(const ScreenCells& cells, CursorState cursor, KeyWait wait) override;
     void pause(const ScreenCells& cells, CursorState cursor,
                std::chrono::milliseconds length) override;
+    // Drops the script's keys up to its next empty key: a script marks the end
+    // of what was typed during a wait with an idle poll.
+    void discardPendingKeys() override;
     void beep() override;
     void playTone(int frequencyHz, int clockTicks) override;
     void disableBreakKey() override;
