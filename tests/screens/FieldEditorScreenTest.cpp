@@ -8,18 +8,16 @@
 namespace leavemsg::testing {
 namespace {
 
-std::string blanks(std::size_t n) { return std::string(n, ' '); }
 // A field as the editor leaves it while typing: the text, then empty cells (code 0).
 std::string painted(const std::string& text, std::size_t length) { return text + std::string(length - text.size(), '\0'); }
-std::string repeated(const std::string& text, std::size_t length) {
+// The text over and over, cut at `length` characters.
+std::string cycledTo(const std::string& text, std::size_t length) {
     std::string out;
     while (out.size() < length) out += text;
     return out.substr(0, length);
 }
 
-Key extendedKey(unsigned char scanCode) { return Key{'\0', static_cast<char>(scanCode)}; }
-const Key Enter = "\r";
-const Key Backspace = "\b";
+Key extendedKey(unsigned char scanCode) { return keys::extended(scanCode); }
 
 // Where the form's fields stand: the sender's name at row 7, column 24 (16
 // cells) and message lines 1-7 at rows 9-15, column 7 (67 cells).
@@ -74,16 +72,6 @@ struct KeyRuleCase {
     std::string stored;
 };
 
-std::vector<Key> typed(const std::string& text) {
-    std::vector<Key> keys;
-    for (char c : text) keys.emplace_back(1, c);
-    return keys;
-}
-std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 const std::vector<Key> IgnoredKeys = {
     extendedKey(72), extendedKey(80), extendedKey(75), extendedKey(77),  // arrows
     extendedKey(71), extendedKey(79), extendedKey(73), extendedKey(81),  // Home, End, PgUp, PgDn
@@ -100,8 +88,8 @@ const std::vector<KeyRuleCase> KeyRuleCases = {
     {"ab in a message line", 2, typed("ab"), painted("ab", 67), 9, 0, "ab" + blanks(65)},
     {"the 17th key in the sender's field only sounds the tone", 1, typed("abcdefghijklmnopq"),
      "abcdefghijklmnop", 40, 1, "abcdefghijklmnop"},
-    {"the 68th key in a message line only sounds the tone", 2, typed(repeated("0123456789", 68)),
-     repeated("0123456789", 67), 74, 1, repeated("0123456789", 67)},
+    {"the 68th key in a message line only sounds the tone", 2, typed(cycledTo("0123456789", 68)),
+     cycledTo("0123456789", 67), 74, 1, cycledTo("0123456789", 67)},
     {"Backspace still works on a full field", 1, typed("abcdefghijklmnopq") + std::vector<Key>{Backspace},
      "abcdefghijklmnop", 39, 1, "abcdefghijklmno" + blanks(1)},
     {"keys that cannot enter a field change nothing and make no sound", 2,

@@ -9,15 +9,6 @@
 namespace leavemsg::testing {
 namespace {
 
-std::string blanks(std::size_t n) { return std::string(n, ' '); }
-std::string padTo(const std::string& text, std::size_t length) { return text + blanks(length - text.size()); }
-
-const Key Enter = "\r";
-const Key Escape = "\x1b";
-const Key Backspace = "\b";
-const Key F1{'\0', char(59)};
-const Key Up{'\0', char(72)};
-
 // Row 17, columns 5-47: the panel's name label and the owner's name.
 const std::string NameLabel = " Name: Ann" + blanks(33);
 

@@ -7,23 +7,16 @@
 namespace leavemsg::testing {
 namespace {
 
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
-std::string blanks(int n) { return std::string(n, ' '); }
-
 // Rows 3-16, columns 5-75, as the frame's design gives them.
 const std::vector<std::string> ExpectedFrame = {
-    "╔" + repeat("═", 24) + "╤" + repeat("═", 17) + "╤" + repeat("═", 26) + "╗",
+    "╔" + repeated("═", 24) + "╤" + repeated("═", 17) + "╤" + repeated("═", 26) + "╗",
     "║ DATE:" + blanks(18) + "│ LEAVE A MESSAGE │" + blanks(11) + "TIME:" + blanks(10) + "║",
-    "║" + blanks(24) + "└" + repeat("─", 17) + "┘" + blanks(26) + "║",
-    "╟" + repeat("─", 69) + "╢",
+    "║" + blanks(24) + "└" + repeated("─", 17) + "┘" + blanks(26) + "║",
+    "╟" + repeated("─", 69) + "╢",
     "║ Message Left By:" + blanks(18) + "Date:" + blanks(14) + "Time:" + blanks(10) + "║",
     "║" + blanks(69) + "║", "║" + blanks(69) + "║", "║" + blanks(69) + "║", "║" + blanks(69) + "║",
     "║" + blanks(69) + "║", "║" + blanks(69) + "║", "║" + blanks(69) + "║", "║" + blanks(69) + "║",
-    "╚" + repeat("═", 69) + "╝",
+    "╚" + repeated("═", 69) + "╝",
 };
 
 // Rows 17-21 from column 5 to 74.

@@ -10,11 +10,6 @@
 
 namespace leavemsg::testing {
 
-inline std::string blanks(std::size_t n) { return std::string(n, ' '); }
-inline std::string padTo(const std::string& text, std::size_t length) {
-    return text + blanks(length > text.size() ? length - text.size() : 0);
-}
-
 // The menu line and the count row as the menu's design gives them.
 inline const std::string ExpectedMenuLine =
     "<R>ead,<D>elete,<P>rint Messages,<C>hange Password,<S>art Over or <Q>uit";

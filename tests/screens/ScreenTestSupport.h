@@ -1,6 +1,8 @@
 #pragma once
 // What the screen tests share: the program on the scripted terminal with a
 // fixed clock, in a scratch folder of its own, and ways to read rows back.
+// The texts, keys, image files and case names every level uses live in
+// tests/support/ and come in with this header.
 
 #include <gtest/gtest.h>
 
@@ -12,12 +14,16 @@
 #include "console/Clock.h"
 #include "console/Console.h"
 #include "console/GlyphTable.h"
-#include "support/ScriptedTerminal.h"
-#include "shell/Program.h"
-#include "shell/StateTable.h"
 #include "screens/RunState.h"
 #include "screens/State.h"
+#include "shell/Program.h"
+#include "shell/StateTable.h"
+#include "support/CaseNames.h"
+#include "support/ImageBytes.h"
 #include "support/ScratchFolder.h"
+#include "support/ScriptedTerminal.h"
+#include "support/TestKeys.h"
+#include "support/TestText.h"
 
 namespace leavemsg {
 // States by name in test reports.

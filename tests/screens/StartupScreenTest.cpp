@@ -6,21 +6,8 @@
 namespace leavemsg::testing {
 namespace {
 
-std::string imageFile(int offset, int length, const std::string& data) {
-    std::string bytes = {'\xFD', '\x00', '\xB8', static_cast<char>(offset & 0xFF), static_cast<char>(offset >> 8),
-                         static_cast<char>(length & 0xFF), static_cast<char>(length >> 8)};
-    return bytes + data;
-}
-
 // A whole screen of 'S' in blue on white, 'X' in the top-left cell.
-std::string wholeSplash() {
-    std::string cells;
-    for (int k = 0; k < 2000; ++k) {
-        cells += k == 0 ? 'X' : 'S';
-        cells += '\x71';
-    }
-    return imageFile(0, 4000, cells);
-}
+std::string wholeSplash() { return wholeScreenImage('S', '\x71', 'X'); }
 
 using StartupScreen = ScreenTest;
 
@@ -60,6 +47,7 @@ TEST_F(StartupScreen, AnyMarkByteLoads) {
 struct MissingCase {
     const char* name;
     std::optional<std::string> file;
+    friend void PrintTo(const MissingCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class MissingImage : public ScreenTest, public ::testing::WithParamInterface<MissingCase> {};
@@ -87,11 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, MissingImage,
     ::testing::Values(MissingCase{"none", std::nullopt}, MissingCase{"header only", std::string("\xFD\x00\xB8", 3)},
                       MissingCase{"shorter than its length", imageFile(0, 4000, std::string(100, 'A'))}),
-    [](const ::testing::TestParamInfo<MissingCase>& test) {
-        std::string name = test.param.name;
-        for (char& c : name) if (c == ' ') c = '_';
-        return name;
-    });
+    CaseName{});
 
 TEST_F(StartupScreen, RestartPointBuildsTheDateAndTimeTexts) {
     run.messageCount = 5;

@@ -5,14 +5,12 @@
 #include <vector>
 
 #include "admin/AnsiArt.h"
+#include "support/TestText.h"
 
 using namespace leavemsg;
+using namespace leavemsg::testing;
 
 namespace {
-
-std::span<const std::uint8_t> bytesOf(const std::string& text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 struct ExpectedCell {
     int row;
@@ -34,12 +32,6 @@ struct ErrorCase {
     int column;
     const char* reasonPart;
 };
-
-std::string repeated(const std::string& piece, int times) {
-    std::string out;
-    for (int k = 0; k < times; ++k) out += piece;
-    return out;
-}
 
 // A SAUCE record of 128 bytes; the filler holds an escape so that reading it
 // as art would fail.
@@ -90,7 +82,7 @@ TEST(AnsiArtTest, DrawsBytesColoursAndCursorMoves) {
                                                   [] { std::string r = sauceRecord(); r[104] = 1; return r; }(),
          {{1, 2, 'i', 0x07}, {1, 3, ' ', 0x07}}},
     };
-    for (const auto& c : cases) expectCells(c.name, readAnsiArt(bytesOf(c.input)), c.cells);
+    for (const auto& c : cases) expectCells(c.name, readAnsiArt(asBytes(c.input)), c.cells);
 }
 
 TEST(AnsiArtTest, NamesTheLineAndColumnOfBadInput) {
@@ -105,7 +97,7 @@ TEST(AnsiArtTest, NamesTheLineAndColumnOfBadInput) {
         {"a 26th row", repeated("r\r\n", 25) + "x", 26, 1, "longer than 25 rows"},
         {"running on past row 25", repeated("w", 2001), 1, 2001, "longer than 25 rows"},
     };
-    for (const auto& c : cases) expectError(c, readAnsiArt(bytesOf(c.input)));
+    for (const auto& c : cases) expectError(c, readAnsiArt(asBytes(c.input)));
 }
 
 TEST(AnsiArtTest, ReadsPlainTextAsCodePage437) {
@@ -117,7 +109,7 @@ TEST(AnsiArtTest, ReadsPlainTextAsCodePage437) {
         {"25 lines of 80 and a last line end", repeated(repeated("☺", 80) + "\n", 25), {{25, 80, 1, 0x07}}},
         {"empty lines after the 25th do no harm", repeated("l\n", 25) + "\n\n", {{25, 1, 'l', 0x07}}},
     };
-    for (const auto& c : cases) expectCells(c.name, readTextArt(bytesOf(c.input)), c.cells);
+    for (const auto& c : cases) expectCells(c.name, readTextArt(asBytes(c.input)), c.cells);
 }
 
 TEST(AnsiArtTest, PlainTextErrorsNameLineAndColumn) {
@@ -128,7 +120,7 @@ TEST(AnsiArtTest, PlainTextErrorsNameLineAndColumn) {
         {"a 26th line", repeated("l\n", 25) + "x", 26, 1, "more than 25 lines"},
         {"bytes that are not UTF-8", "ab\xE9z", 1, 3, "not valid UTF-8"},
     };
-    for (const auto& c : cases) expectError(c, readTextArt(bytesOf(c.input)));
+    for (const auto& c : cases) expectError(c, readTextArt(asBytes(c.input)));
 }
 
 TEST(AnsiArtTest, TellsAnsiArtFromPlainText) {
@@ -144,7 +136,7 @@ TEST(AnsiArtTest, TellsAnsiArtFromPlainText) {
         {"ans", "plain", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(looksLikeAnsiArt(bytesOf(c.bytes), c.fileName), c.ansi) << c.fileName << " " << c.bytes;
+        EXPECT_EQ(looksLikeAnsiArt(asBytes(c.bytes), c.fileName), c.ansi) << c.fileName << " " << c.bytes;
     }
 }
 

@@ -6,9 +6,13 @@
 
 #include "console/Console.h"
 #include "console/ScreenImage.h"
+#include "support/ImageBytes.h"
 #include "support/ScriptedTerminal.h"
+#include "support/TestKeys.h"
+#include "support/TestText.h"
 
 using namespace leavemsg;
+using namespace leavemsg::testing;
 
 namespace {
 
@@ -126,24 +130,18 @@ TEST_F(ConsoleTest, ReadLineEnterAloneReturnsTheEmptyText) {
 }
 
 TEST_F(ConsoleTest, ReadLineEditingKeys) {
-    const Key left = keys::extended(keys::ScanLeft);
-    const Key right = keys::extended(keys::ScanRight);
-    const Key home = keys::extended(keys::ScanHome);
-    const Key end = keys::extended(keys::ScanEnd);
-    const Key del = keys::extended(keys::ScanDelete);
-    const Key backspace = "\b";
     struct Case {
         std::vector<Key> keys;
         std::string result;
     };
     const std::vector<Case> cases = {
         {{"a", "b", "c"}, "abc"},
-        {{"a", "b", "c", backspace}, "ab"},
-        {{"a", "c", left, "b"}, "abc"},
-        {{"b", "c", home, "a", end, "d"}, "abcd"},
-        {{"a", "x", "b", left, left, del}, "ab"},
-        {{"a", left, left, backspace, right, right, "b"}, "ab"},
-        {{"a", "\x1b", "\t", "\x03", keys::extended(keys::ScanF1), keys::extended(keys::ScanUp), "b"}, "ab"},
+        {{"a", "b", "c", Backspace}, "ab"},
+        {{"a", "c", Left, "b"}, "abc"},
+        {{"b", "c", Home, "a", End, "d"}, "abcd"},
+        {{"a", "x", "b", Left, Left, Delete}, "ab"},
+        {{"a", Left, Left, Backspace, Right, Right, "b"}, "ab"},
+        {{"a", Escape, Tab, "\x03", F1, Up, "b"}, "ab"},
         {{"\x82"}, "\x82"},  // a code page 437 letter (e acute)
     };
     for (const Case& c : cases) {
@@ -213,23 +211,15 @@ TEST_F(ConsoleTest, MaskedReadLineNeverPutsTheTextOnTheScreen) {
 }
 
 // Image files: the header's offset and length decide where the bytes land.
-std::vector<std::uint8_t> image(int offset, int length, std::vector<std::uint8_t> data, int mark = 0xFD,
-                                int segment = 0xB800) {
-    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(mark),
-                                       static_cast<std::uint8_t>(segment & 0xFF),
-                                       static_cast<std::uint8_t>(segment >> 8),
-                                       static_cast<std::uint8_t>(offset & 0xFF),
-                                       static_cast<std::uint8_t>(offset >> 8),
-                                       static_cast<std::uint8_t>(length & 0xFF),
-                                       static_cast<std::uint8_t>(length >> 8)};
-    for (std::uint8_t byte : data) bytes.push_back(byte);
-    return bytes;
+std::string image(int offset, int length, std::initializer_list<int> data, int mark = ScreenImageMark,
+                  int segment = ColourTextSegment) {
+    return imageFile(offset, length, bytesOf(data), mark, segment);
 }
 
 TEST(ScreenImage, PlacesBytesByOffsetAndLength) {
     struct Case {
         const char* name;
-        std::vector<std::uint8_t> file;
+        std::string file;
         bool complete;
         std::vector<std::pair<int, Cell>> expected;  // cell index and its content afterwards
     };
@@ -243,12 +233,12 @@ TEST(ScreenImage, PlacesBytesByOffsetAndLength) {
         {"another segment loads the same way", image(0, 2, {'F', 0x07}, 0xFD, 0xB000), true, {{0, {'F', 0x07}}}},
         {"bytes past the 4000th screen byte are dropped", image(3998, 4, {'G', 0x0E, 'H', 0x0E}), true, {{1999, {'G', 0x0E}}}},
         {"a short file keeps what it placed", image(0, 6, {'I', 0x07, 'J'}), false, {{0, {'I', 0x07}}, {1, {'J', 0x07}}}},
-        {"a file shorter than its header", {0xFD, 0x00, 0xB8}, false, {{0, blank}}},
+        {"a file shorter than its header", bytesOf({0xFD, 0x00, 0xB8}), false, {{0, blank}}},
     };
     for (const Case& c : cases) {
         ScreenCells cells;
         cells.fill(blank);
-        const std::string reason = placeScreenImage(cells, c.file);
+        const std::string reason = placeScreenImage(cells, asBytes(c.file));
         EXPECT_EQ(reason.empty(), c.complete) << c.name << ": " << reason;
         for (const auto& [index, cell] : c.expected) EXPECT_EQ(cells[index], cell) << c.name << " cell " << index;
     }
@@ -261,7 +251,7 @@ TEST(ScreenImage, WholeScreenBytesRoundTrip) {
     ASSERT_EQ(bytes.size(), 4007u);
     EXPECT_EQ(bytes.substr(0, 7), std::string("\xFD\x00\xB8\x00\x00\xA0\x0F", 7));
     ScreenCells loaded{};
-    EXPECT_EQ(placeScreenImage(loaded, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())), "");
+    EXPECT_EQ(placeScreenImage(loaded, asBytes(bytes)), "");
     EXPECT_EQ(loaded, cells);
 }
 
