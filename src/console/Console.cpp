@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "console/ScreenImage.h"
@@ -104,9 +105,35 @@ bool isEditingKey(const Key& key, unsigned char scanCode) {
     return keys::isExtended(key) && static_cast<unsigned char>(key[1]) == scanCode;
 }
 
+// The cells a line's echo wrote over, each as it was before its first change,
+// so that they can be put back. They are kept by their place on the screen as
+// it stands: when the line scrolls the screen up, they move up with it.
+class OverwrittenCells {
+public:
+    void remember(const ScreenCells& cells, int index) {
+        std::optional<Cell>& saved = saved_[static_cast<std::size_t>(index)];
+        if (!saved) saved = cells[static_cast<std::size_t>(index)];
+    }
+
+    // The top row left the screen; the new bottom row holds nothing of the echo yet.
+    void scrolledUp() {
+        std::move(saved_.begin() + ScreenColumns, saved_.end(), saved_.begin());
+        std::fill(saved_.end() - ScreenColumns, saved_.end(), std::nullopt);
+    }
+
+    void putBack(ScreenCells& cells) const {
+        for (std::size_t i = 0; i < saved_.size(); ++i) {
+            if (saved_[i]) cells[i] = *saved_[i];
+        }
+    }
+
+private:
+    std::array<std::optional<Cell>, ScreenCellCount> saved_{};
+};
+
 }  // namespace
 
-void Console::readLine(std::string_view prompt, LineEcho echo, std::string& line) {
+void Console::readLine(std::string_view prompt, LineEcho echo, std::string& line, EchoAfterLine after) {
     writeText(prompt);
     if (wrapPending_) lineEnd();
 
@@ -121,10 +148,13 @@ void Console::readLine(std::string_view prompt, LineEcho echo, std::string& line
     int start = cellIndex(cursor_.row, cursor_.column);
     std::size_t caret = 0;
     std::size_t shownLength = 0;
+    OverwrittenCells overwritten;
 
     const auto show = [&] {
+        if (echo == LineEcho::None) return;  // no cell changes; the cursor waits at the start
         while (start + static_cast<int>(std::max(line.size(), caret)) >= ScreenCellCount) {
             scrollUp();
+            overwritten.scrolledUp();
             start -= ScreenColumns;
         }
         for (std::size_t i = 0; i < std::max(line.size(), shownLength); ++i) {
@@ -134,6 +164,7 @@ void Console::readLine(std::string_view prompt, LineEcho echo, std::string& line
                                         ? (echo == LineEcho::Masked ? MaskCharacter
                                                                     : static_cast<unsigned char>(line[i]))
                                         : ' ';
+            overwritten.remember(cells_, at);
             cells_[at] = Cell{c, colours};
         }
         shownLength = line.size();
@@ -183,8 +214,10 @@ void Console::readLine(std::string_view prompt, LineEcho echo, std::string& line
         }
     }
 
-    // The text stays; the cursor goes to column 1 of the row after its end.
-    const int lastCell = start + static_cast<int>(line.empty() ? 0 : line.size() - 1);
+    if (after == EchoAfterLine::Removed) overwritten.putBack(cells_);
+    // The cursor goes to column 1 of the row after the line's end.
+    const bool laidOut = echo != LineEcho::None && !line.empty();
+    const int lastCell = start + static_cast<int>(laidOut ? line.size() - 1 : 0);
     cursor_.row = lastCell / ScreenColumns + 1;
     cursor_.column = ScreenColumns;
     cursor_.visible = wasVisible;

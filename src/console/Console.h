@@ -15,6 +15,13 @@ namespace leavemsg {
 enum class LineEcho {
     Plain,   // the typed characters
     Masked,  // one masking character per typed character, so the text never reaches the screen
+    None,    // nothing: the keys are taken, but no cell changes and the cursor stays put
+};
+
+// What becomes of the echo once Enter ends the line.
+enum class EchoAfterLine {
+    Stays,    // the typed text (or its masks) stays on the screen
+    Removed,  // every cell the echo wrote over gets back what it held before
 };
 
 // The 80x25 colour text screen, keyboard and speaker. The cell array is the
@@ -44,8 +51,11 @@ public:
     Key pollKey();
     // Writes the prompt at the cursor and reads a line with echo and editing.
     std::string readLine(std::string_view prompt);
-    // As readLine, into a buffer the caller owns and wipes (for passwords).
-    void readLine(std::string_view prompt, LineEcho echo, std::string& line);
+    // As readLine, into a buffer the caller owns and wipes (for passwords). With
+    // EchoAfterLine::Removed no trace of the typing is left in the cells, also
+    // where the line wrapped or scrolled the screen; the prompt stays.
+    void readLine(std::string_view prompt, LineEcho echo, std::string& line,
+                  EchoAfterLine after = EchoAfterLine::Stays);
 
     // Drops the keys typed so far and not yet read.
     void discardPendingKeys();
