@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
-"""Idle cost and key latency of leavemsg, beside tty-clock -s in the same run.
+"""Idle cost, clock lateness and key latency of leavemsg, beside a measuring stick.
 
-Usage: python3 bench/idle_bench.py [build/leavemsg] [--seconds 20] [--keys 50]
+Usage: python3 bench/idle_bench.py [build/leavemsg] [--seconds 20] [--keys 50] [--stick PATH]
 
-Both programs run in pseudo-terminals of 80x25 (TERM=xterm-256color). leavemsg
-gets a USR.SCR in a temporary folder, passes its splash, has the status panel
-typed in (the time from each typed key to its echo is the key latency), and
-then sits on the idle main screen, as tty-clock does, while the script counts
-for each: CPU time, wakeups (voluntary context switches) and the bytes that
-reach the terminal. Standard library only.
+Three programs run side by side in pseudo-terminals of 80x25 (TERM=xterm-256color):
+leavemsg, the measuring stick (bench/stick_clock.c, the least a terminal clock can do:
+one wakeup and one write of the changed digits a second) and, when it is installed,
+tty-clock -s. leavemsg gets a USR.SCR in a temporary folder, passes its splash, has
+the status panel typed in (the time from each typed key to its echo is the key
+latency) and then sits on the idle main screen while the script measures for each:
+CPU time, wakeups, bytes to the terminal, write calls and the lateness of every
+second the clock shows. Standard library only; exit status 0 when every goal is met,
+1 when one is missed, 2 when the run could not be measured.
 """
 import argparse
+import ctypes
 import fcntl
 import os
 import pty
@@ -19,19 +23,37 @@ import shutil
 import signal
 import statistics
 import struct
+import subprocess
 import sys
 import tempfile
 import termios
 import time
 
 ROWS, COLUMNS = 25, 80
+CLOCK_ROW, CLOCK_COLUMN, CLOCK_LENGTH = 4, 66, 8  # hh:mm:ss, counted from 1
+BURST_GAP_SECONDS = 0.2  # output after this much quiet starts a new tick
+PR_SET_PDEATHSIG = 1
+NANOSECONDS = 1_000_000_000
 
+STICK = "stick"
+LEAVEMSG = "leavemsg"
+TTY_CLOCK = "tty-clock -s"
+
+# The goals: absolute bounds, or "ratio" bounds against the stick in the same run.
 GOALS = {
-    "cpu_percent": 0.05,
-    "wakeups_per_second": 1.5,
-    "bytes_per_second": 32.0,
-    "key_ms": 5.0,
+    "cpu_percent": ("ratio", 1.5),
+    "wakeups_per_second": ("ratio", 1.2),
+    "bytes_per_second": ("at most", 4.0),
+    "writes_per_tick": ("at most", 1.0),
+    "lateness_median_ms": ("at most", 5.0),
+    "stale_seconds": ("at most", 0),
+    "skipped_seconds": ("at most", 0),
+    "key_ms": ("under", 0.2),
 }
+
+
+class BenchFailure(Exception):
+    """The run could not be measured (a program missing, a screen that never came)."""
 
 
 def splash_image():
@@ -42,15 +64,258 @@ def splash_image():
     return header + cells
 
 
+class ScreenText:
+    """The characters a terminal of 80x25 would show for the bytes fed to it.
+
+    A small VT100/xterm model: enough cursor movement, erasing, scrolling and
+    repetition for what curses-style renderers send, so that the clock's row can
+    be read back. Colours and modes are skipped; escape sequences may be split
+    across reads.
+    """
+
+    def __init__(self):
+        self.grid = [[" "] * COLUMNS for _ in range(ROWS)]
+        self.row = self.column = 0
+        self.wrap_pending = False
+        self.top, self.bottom = 0, ROWS - 1
+        self.saved = (0, 0)
+        self.last_character = " "
+        self.state = "ground"
+        self.sequence = bytearray()
+        self.utf8 = bytearray()
+        self.utf8_left = 0
+
+    def text(self):
+        return "\n".join("".join(row) for row in self.grid)
+
+    def clock_text(self):
+        start = CLOCK_COLUMN - 1
+        return "".join(self.grid[CLOCK_ROW - 1][start:start + CLOCK_LENGTH])
+
+    def feed(self, data):
+        for byte in data:
+            handler = getattr(self, "_" + self.state)
+            handler(byte)
+
+    # States of the byte parser.
+    def _ground(self, byte):
+        if self.utf8_left:
+            if 0x80 <= byte < 0xC0:
+                self.utf8.append(byte)
+                self.utf8_left -= 1
+                if not self.utf8_left:
+                    self._put(self.utf8.decode("utf-8", "replace"))
+                return
+            self.utf8_left = 0  # a broken sequence: take this byte afresh
+        if byte == 0x1B:
+            self.state, self.sequence = "escape", bytearray()
+        elif byte == 0x0D:
+            self.column, self.wrap_pending = 0, False
+        elif byte in (0x0A, 0x0B, 0x0C):
+            self._line_feed()
+        elif byte == 0x08:
+            self.column, self.wrap_pending = max(0, self.column - 1), False
+        elif byte == 0x09:
+            self.column = min(COLUMNS - 1, (self.column // 8 + 1) * 8)
+        elif byte < 0x20 or byte == 0x7F:
+            pass
+        elif byte < 0x80:
+            self._put(chr(byte))
+        elif byte >= 0xC0:
+            self.utf8 = bytearray([byte])
+            self.utf8_left = 1 if byte < 0xE0 else 2 if byte < 0xF0 else 3
+
+    def _escape(self, byte):
+        self.state = "ground"
+        if byte == ord("["):
+            self.state = "csi"
+        elif byte == ord("]"):
+            self.state = "string"
+        elif byte in b"PX^_":
+            self.state = "string"
+        elif byte in b"()*+-./#%":
+            self.state = "designate"
+        elif byte == ord("7"):
+            self.saved = (self.row, self.column)
+        elif byte == ord("8"):
+            self.row, self.column = self.saved
+        elif byte == ord("D"):
+            self._line_feed()
+        elif byte == ord("E"):
+            self.column = 0
+            self._line_feed()
+        elif byte == ord("M"):
+            if self.row == self.top:
+                self._scroll(-1)
+            else:
+                self.row = max(0, self.row - 1)
+        elif byte == ord("c"):
+            self.__init__()
+
+    def _designate(self, byte):
+        self.state = "ground"
+
+    def _string(self, byte):
+        # OSC, DCS and the like end with BEL or ESC \ (the backslash is swallowed too).
+        if byte == 0x07:
+            self.state = "ground"
+        elif byte == 0x1B:
+            self.state = "designate"
+
+    def _csi(self, byte):
+        if byte < 0x40 or byte > 0x7E:
+            self.sequence.append(byte)
+            return
+        self.state = "ground"
+        self._control(chr(byte), bytes(self.sequence))
+
+    # Actions.
+    def _put(self, character):
+        if self.wrap_pending:
+            self.column = 0
+            self._line_feed()
+        self.wrap_pending = False
+        self.grid[self.row][self.column] = character
+        self.last_character = character
+        if self.column == COLUMNS - 1:
+            self.wrap_pending = True
+        else:
+            self.column += 1
+
+    def _line_feed(self):
+        self.wrap_pending = False
+        if self.row == self.bottom:
+            self._scroll(1)
+        else:
+            self.row = min(ROWS - 1, self.row + 1)
+
+    def _scroll(self, lines):
+        """Scrolls the scrolling region up by lines (down when negative)."""
+        region = self.grid[self.top:self.bottom + 1]
+        blank = [[" "] * COLUMNS for _ in range(min(abs(lines), len(region)))]
+        region = region[lines:] + blank if lines > 0 else blank + region[:lines]
+        self.grid[self.top:self.bottom + 1] = region
+
+    def _control(self, final, sequence):
+        if sequence[:1] in (b"?", b">", b"<", b"=") or any(b < 0x30 for b in sequence):
+            return  # private modes, keypad and cursor styles: nothing to show
+        numbers = [int(p) if p.isdigit() else 0 for p in sequence.decode().split(";")] or [0]
+        first = numbers[0]
+        count = max(1, first)
+        self.wrap_pending = False
+        if final in "Hf":
+            row = numbers[0] if numbers[0] else 1
+            column = numbers[1] if len(numbers) > 1 and numbers[1] else 1
+            self.row, self.column = min(ROWS, row) - 1, min(COLUMNS, column) - 1
+        elif final == "A":
+            self.row = max(0, self.row - count)
+        elif final in "Be":
+            self.row = min(ROWS - 1, self.row + count)
+        elif final in "Ca":
+            self.column = min(COLUMNS - 1, self.column + count)
+        elif final == "D":
+            self.column = max(0, self.column - count)
+        elif final == "E":
+            self.row, self.column = min(ROWS - 1, self.row + count), 0
+        elif final == "F":
+            self.row, self.column = max(0, self.row - count), 0
+        elif final in "G`":
+            self.column = min(COLUMNS, count) - 1
+        elif final == "d":
+            self.row = min(ROWS, count) - 1
+        elif final == "J":
+            self._erase_display(first)
+        elif final == "K":
+            self._erase_line(first)
+        elif final == "X":
+            end = min(COLUMNS, self.column + count)
+            self.grid[self.row][self.column:end] = [" "] * (end - self.column)
+        elif final == "P":
+            line = self.grid[self.row]
+            del line[self.column:self.column + count]
+            line.extend([" "] * (COLUMNS - len(line)))
+        elif final == "@":
+            line = self.grid[self.row]
+            line[self.column:self.column] = [" "] * count
+            del line[COLUMNS:]
+        elif final in "LM" and self.top <= self.row <= self.bottom:
+            saved_top, self.top = self.top, self.row
+            self._scroll(-count if final == "L" else count)
+            self.top = saved_top
+        elif final == "S":
+            self._scroll(count)
+        elif final == "T":
+            self._scroll(-count)
+        elif final == "b":
+            for _ in range(count):
+                self._put(self.last_character)
+        elif final == "r":
+            top = numbers[0] if numbers[0] else 1
+            bottom = numbers[1] if len(numbers) > 1 and numbers[1] else ROWS
+            self.top, self.bottom = top - 1, min(ROWS, bottom) - 1
+            self.row = self.column = 0
+        elif final == "s":
+            self.saved = (self.row, self.column)
+        elif final == "u":
+            self.row, self.column = self.saved
+
+    def _erase_display(self, mode):
+        if mode == 2 or mode == 3:
+            self.grid = [[" "] * COLUMNS for _ in range(ROWS)]
+            return
+        self._erase_line(mode)
+        rows = range(self.row + 1, ROWS) if mode == 0 else range(0, self.row)
+        for row in rows:
+            self.grid[row] = [" "] * COLUMNS
+
+    def _erase_line(self, mode):
+        line = self.grid[self.row]
+        if mode == 0:
+            line[self.column:] = [" "] * (COLUMNS - self.column)
+        elif mode == 1:
+            line[:self.column + 1] = [" "] * (self.column + 1)
+        else:
+            self.grid[self.row] = [" "] * COLUMNS
+
+
+def seconds_of_day(clock_text):
+    """hh:mm:ss as seconds since midnight, or None for anything else."""
+    parts = clock_text.split(":")
+    if len(parts) != 3 or not all(len(p) == 2 and p.isdigit() for p in parts):
+        return None
+    hours, minutes, seconds = (int(p) for p in parts)
+    if hours > 23 or minutes > 59 or seconds > 59:
+        return None
+    return hours * 3600 + minutes * 60 + seconds
+
+
+def local_second_of_day(unix_seconds):
+    moment = time.localtime(unix_seconds)
+    return moment.tm_hour * 3600 + moment.tm_min * 60 + moment.tm_sec
+
+
+def set_parent_death_signal():
+    """In a child: end when the bench ends, however it ends."""
+    try:
+        ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0)
+    except (OSError, AttributeError):
+        pass
+
+
 class Program:
     """One program on the slave side of a pseudo-terminal; we hold the master."""
 
-    def __init__(self, name, argv, cwd):
+    def __init__(self, name, argv, cwd, reads_clock_digits):
         self.name = name
+        self.reads_clock_digits = reads_clock_digits
         environment = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
+        parent = os.getpid()
         pid, fd = pty.fork()
         if pid == 0:
             try:
+                set_parent_death_signal()
+                if os.getppid() != parent:
+                    os._exit(127)
                 fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
                 os.chdir(cwd)
                 os.execvpe(argv[0], argv, environment)
@@ -59,10 +324,16 @@ class Program:
         self.pid = pid
         self.fd = fd
         self.open = True
+        self.exited = False
         self.output = bytearray()
         self.bytes_read = 0
+        self.last_read_at = 0.0
+        self.screen = ScreenText()
+        self.shown_clock = None
+        self.shows = []   # (clock text, arrival in CLOCK_REALTIME ns) for each new second shown
+        self.bursts = []  # arrival in CLOCK_REALTIME ns of the first bytes after a quiet gap
 
-    def take(self, now):
+    def take(self, now, wall_ns):
         try:
             data = os.read(self.fd, 65536)
         except OSError:
@@ -70,9 +341,18 @@ class Program:
         if not data:
             self.open = False
             return
+        if wall_ns - (self.bursts[-1][1] if self.bursts else 0) > BURST_GAP_SECONDS * NANOSECONDS:
+            self.bursts.append((wall_ns, wall_ns))
+        else:
+            self.bursts[-1] = (self.bursts[-1][0], wall_ns)
         self.bytes_read += len(data)
         self.output += data
         self.last_read_at = now
+        self.screen.feed(data)
+        clock = self.screen.clock_text()
+        if clock != self.shown_clock and seconds_of_day(clock) is not None:
+            self.shows.append((clock, wall_ns))
+        self.shown_clock = clock
 
     def send(self, data):
         os.write(self.fd, data)
@@ -96,21 +376,33 @@ class Program:
                         total += int(line.split()[1])
         return total
 
+    def write_calls(self):
+        """The write system calls the program has made (/proc/PID/io), or None."""
+        try:
+            with open("/proc/%d/io" % self.pid) as f:
+                for line in f:
+                    if line.startswith("syscw:"):
+                        return int(line.split()[1])
+        except OSError:
+            pass
+        return None
+
     def stop(self):
-        if self.open:
+        if not self.exited:
             try:
                 os.kill(self.pid, signal.SIGTERM)
             except ProcessLookupError:
                 pass
-        deadline = time.monotonic() + 3
-        while time.monotonic() < deadline:
-            done, _ = os.waitpid(self.pid, os.WNOHANG)
-            if done:
-                break
-            time.sleep(0.05)
-        else:
-            os.kill(self.pid, signal.SIGKILL)
-            os.waitpid(self.pid, 0)
+            deadline = time.monotonic() + 3
+            while time.monotonic() < deadline:
+                done, _ = os.waitpid(self.pid, os.WNOHANG)
+                if done:
+                    break
+                time.sleep(0.02)
+            else:
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+            self.exited = True
         os.close(self.fd)
 
 
@@ -122,8 +414,9 @@ def pump(programs, timeout):
         return
     ready, _, _ = select.select(list(fds), [], [], timeout)
     now = time.perf_counter()
+    wall_ns = time.clock_gettime_ns(time.CLOCK_REALTIME)
     for fd in ready:
-        fds[fd].take(now)
+        fds[fd].take(now, wall_ns)
 
 
 def pump_for(programs, seconds):
@@ -142,14 +435,14 @@ def pump_until_quiet(programs, program, quiet_seconds=0.05, limit=5.0):
             return
 
 
-def wait_for_text(programs, program, text, limit):
+def wait_for(programs, program, condition, limit):
+    """Reads until condition(program) holds, for at most limit seconds."""
     end = time.monotonic() + limit
-    start = len(program.output)
     while time.monotonic() < end and program.open:
-        if text in program.output[start:]:
+        if condition(program):
             return True
-        pump(programs, 0.1)
-    return text in program.output[start:]
+        pump(programs, 0.05)
+    return condition(program)
 
 
 def key_latency(programs, program, key, wanted=None):
@@ -167,20 +460,150 @@ def key_latency(programs, program, key, wanted=None):
     return None
 
 
+def lateness_figures(program, start_ns, end_ns):
+    """How late, stale and complete the seconds a clock showed in [start_ns, end_ns] were.
+
+    A shown second is late by the time from the true start of that second to the
+    arrival of its bytes; it is stale when, at its arrival, another second has
+    already begun. A second that began in the window (and had a whole second
+    before its end to appear) but never appeared is skipped.
+    """
+    lateness_ms = []
+    stale = 0
+    shown = set()
+    if program.reads_clock_digits:
+        for clock, arrival in program.shows:
+            if not start_ns <= arrival <= end_ns:
+                continue
+            shown_second = seconds_of_day(clock)
+            current_second = local_second_of_day(arrival // NANOSECONDS)
+            behind = (current_second - shown_second) % 86400
+            if behind > 43200:
+                behind -= 86400  # shown before it began
+            stale += behind != 0
+            shown.add(shown_second)
+            lateness_ms.append((arrival % NANOSECONDS + behind * NANOSECONDS) / 1e6)
+        first = -(-start_ns // NANOSECONDS)
+        last = end_ns // NANOSECONDS - 1
+        expected = {local_second_of_day(s) for s in range(first, last + 1)}
+        skipped = len(expected - shown)
+    else:
+        # Digits that cannot be read back (tty-clock's big blocks): the arrival of
+        # each tick's output after the start of its second, taken as the second shown.
+        lateness_ms = [(first % NANOSECONDS) / 1e6 for first, _ in program.bursts
+                       if start_ns <= first <= end_ns]
+        stale = skipped = None
+    return {
+        "lateness_median_ms": statistics.median(lateness_ms) if lateness_ms else None,
+        "lateness_max_ms": max(lateness_ms) if lateness_ms else None,
+        "stale_seconds": stale,
+        "skipped_seconds": skipped,
+    }
+
+
+def count_writes_with_strace(programs, seconds):
+    """Write calls per second of each program, by strace attached for seconds, or {}."""
+    strace = shutil.which("strace")
+    if strace is None:
+        return {}
+    tracers = {}
+    for p in programs:
+        output = tempfile.NamedTemporaryFile(prefix="bench-strace-", delete=False)
+        output.close()
+        tracer = subprocess.Popen([strace, "-f", "-c", "-e", "trace=write", "-o", output.name,
+                                   "-p", str(p.pid)], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        tracers[p.name] = (tracer, output.name)
+    pump_for(programs, 1.0)  # let the tracers attach
+    pump_for(programs, seconds)
+    figures = {}
+    for name, (tracer, path) in tracers.items():
+        tracer.send_signal(signal.SIGINT)
+        try:
+            tracer.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            tracer.kill()
+            tracer.wait()
+        with open(path) as f:
+            for line in f:
+                columns = line.split()
+                if columns and columns[-1] == "write":
+                    figures[name] = int(columns[3]) / (seconds + 1.0)
+        os.unlink(path)
+    return figures
+
+
 def measure_idle(programs, seconds):
-    before = {p.name: (p.cpu_seconds(), p.wakeups(), p.bytes_read) for p in programs}
+    def sample(p):
+        return p.cpu_seconds(), p.wakeups(), p.bytes_read, p.write_calls()
+
+    before = {p.name: sample(p) for p in programs}
+    start_ns = time.clock_gettime_ns(time.CLOCK_REALTIME)
     started = time.monotonic()
     pump_for(programs, seconds)
     elapsed = time.monotonic() - started
+    end_ns = time.clock_gettime_ns(time.CLOCK_REALTIME)
+    after = {p.name: sample(p) for p in programs}
     figures = {}
     for p in programs:
-        cpu, wakeups, written = before[p.name]
+        cpu, wakeups, written, writes = before[p.name]
+        cpu_after, wakeups_after, written_after, writes_after = after[p.name]
         figures[p.name] = {
-            "cpu_percent": 100 * (p.cpu_seconds() - cpu) / elapsed,
-            "wakeups_per_second": (p.wakeups() - wakeups) / elapsed,
-            "bytes_per_second": (p.bytes_read - written) / elapsed,
+            "cpu_percent": 100 * (cpu_after - cpu) / elapsed,
+            "wakeups_per_second": (wakeups_after - wakeups) / elapsed,
+            "bytes_per_second": (written_after - written) / elapsed,
+            "writes_per_tick": (writes_after - writes) / elapsed if writes is not None else None,
         }
+        figures[p.name].update(lateness_figures(p, start_ns, end_ns))
+    if any(f["writes_per_tick"] is None for f in figures.values()):
+        print("/proc/PID/io is not readable here; counting write calls with strace for 5 s ...")
+        traced = count_writes_with_strace(programs, 5.0)
+        for name, f in figures.items():
+            f["writes_per_tick"] = traced.get(name)
     return figures
+
+
+def stick_program(explicit, leavemsg_path, folder):
+    """The measuring stick: --stick, the one CMake built beside leavemsg, or built now with cc."""
+    if explicit:
+        return os.path.abspath(explicit)
+    built = os.path.join(os.path.dirname(leavemsg_path), "bench", "stick_clock")
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stick_clock.c")
+    if os.access(built, os.X_OK) and os.path.getmtime(built) >= os.path.getmtime(source):
+        return built
+    compiler = shutil.which(os.environ.get("CC", "cc"))
+    if compiler is None:
+        raise BenchFailure("no C compiler (cc) to build the measuring stick %s" % source)
+    target = os.path.join(folder, "stick_clock")
+    result = subprocess.run([compiler, "-std=c11", "-O2", "-o", target, source],
+                            capture_output=True, text=True, timeout=60)
+    if result.returncode != 0:
+        raise BenchFailure("the measuring stick did not build:\n" + result.stderr)
+    return target
+
+
+def drive_leavemsg(programs, leavemsg, keys):
+    """From the splash to the idle main screen; returns the key-to-echo latencies."""
+    print("Waiting for the splash to pass and the status entry to open ...")
+    if not wait_for(programs, leavemsg, lambda p: "Name:" in p.screen.text(), 15):
+        raise BenchFailure("leavemsg did not reach its status entry (no 'Name:' on the screen)")
+    pump_until_quiet(programs, leavemsg, 0.3)
+
+    # Key latency: each character typed into the owner's name, then rubbed out
+    # again, is one screen change; the clock stands still meanwhile.
+    latencies = []
+    for i in range(keys):
+        key = b"x" if i % 2 == 0 else b"\x7f"
+        latency = key_latency(programs, leavemsg, key)
+        if latency is not None:
+            latencies.append(latency)
+    if keys % 2:
+        leavemsg.send(b"\x7f")
+
+    for answer in (b"Bench", b"Lab 3", b"5 pm", b"ext 42"):
+        leavemsg.send(answer + b"\r")
+        pump_until_quiet(programs, leavemsg, 0.1)
+    return latencies
 
 
 def main():
@@ -188,111 +611,147 @@ def main():
     parser.add_argument("program", nargs="?", default="build/leavemsg")
     parser.add_argument("--seconds", type=float, default=20.0, help="length of the idle measurement")
     parser.add_argument("--keys", type=int, default=50, help="keys typed for the latency")
+    parser.add_argument("--stick", help="a built stick_clock (default: build it with cc)")
     args = parser.parse_args()
+
+    # A SIGTERM or SIGHUP to the bench still stops every program it started.
+    for ending in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(ending, lambda number, frame: sys.exit(128 + number))
 
     leavemsg_path = os.path.abspath(args.program)
     if not os.access(leavemsg_path, os.X_OK):
-        sys.exit("no program at %s: build it first (cmake --build build)" % leavemsg_path)
+        print("no program at %s: build it first (cmake --build build)" % leavemsg_path, file=sys.stderr)
+        return 2
     tty_clock = shutil.which("tty-clock")
     if tty_clock is None:
-        print("tty-clock is not installed (Debian: apt-get install tty-clock); "
-              "measuring leavemsg alone, without the comparison.\n")
+        print("tty-clock is not installed (scripts/install-deps.sh --with-bench); "
+              "measuring leavemsg beside the stick only.\n")
 
     folder = tempfile.mkdtemp(prefix="leavemsg-bench-")
     programs = []
     try:
+        stick_path = stick_program(args.stick, leavemsg_path, folder)
         with open(os.path.join(folder, "USR.SCR"), "wb") as f:
             f.write(splash_image())
-        leavemsg = Program("leavemsg", [leavemsg_path], folder)
+        leavemsg = Program(LEAVEMSG, [leavemsg_path], folder, reads_clock_digits=True)
         programs.append(leavemsg)
-        clock = None
+        programs.append(Program(STICK, [stick_path], folder, reads_clock_digits=True))
         if tty_clock:
-            clock = Program("tty-clock -s", [tty_clock, "-s"], folder)
-            programs.append(clock)
+            programs.append(Program(TTY_CLOCK, [tty_clock, "-s"], folder, reads_clock_digits=False))
 
-        print("Waiting for the splash to pass and the status entry to open ...")
-        if not wait_for_text(programs, leavemsg, b"Name:", 15):
-            sys.exit("leavemsg did not reach its status entry (no 'Name:' on the screen)")
-        pump_until_quiet(programs, leavemsg, 0.3)
-
-        # Key latency: each character typed into the owner's name, then rubbed
-        # out again, is one screen change; the clock stands still meanwhile.
-        latencies = []
-        for i in range(args.keys):
-            key = b"x" if i % 2 == 0 else b"\x7f"
-            latency = key_latency(programs, leavemsg, key)
-            if latency is not None:
-                latencies.append(latency)
-        if args.keys % 2:
-            leavemsg.send(b"\x7f")
-
-        for answer in (b"Bench", b"Lab 3", b"5 pm", b"ext 42"):
-            leavemsg.send(answer + b"\r")
-            pump_until_quiet(programs, leavemsg, 0.1)
-        pump_for(programs, 2.0)  # let both settle into their idle rhythm
+        latencies = drive_leavemsg(programs, leavemsg, args.keys)
+        for p in programs[:2]:
+            if not wait_for(programs, p, lambda q: seconds_of_day(q.screen.clock_text()) is not None, 5):
+                raise BenchFailure("%s shows no clock at row %d, column %d: %r"
+                                   % (p.name, CLOCK_ROW, CLOCK_COLUMN, p.screen.clock_text()))
+        pump_for(programs, 2.0)  # let all settle into their idle rhythm
+        if not all(p.open for p in programs):
+            raise BenchFailure("ended before the measurement: " +
+                               ", ".join(p.name for p in programs if not p.open))
 
         print("Measuring %g seconds idle ..." % args.seconds)
         idle = measure_idle(programs, args.seconds)
-        if idle["leavemsg"]["bytes_per_second"] == 0:
-            print("warning: leavemsg wrote nothing while idle; is its clock running?")
 
         # A key that is no command beeps at once, even while the idle loop sleeps.
         bell_latencies = [l for l in (key_latency(programs, leavemsg, b"x", b"\x07") for _ in range(20))
                           if l is not None]
+    except BenchFailure as failure:
+        print("bench: %s" % failure, file=sys.stderr)
+        return 2
     finally:
         for p in programs:
             p.stop()
         shutil.rmtree(folder, ignore_errors=True)
 
-    report(idle, latencies, bell_latencies, args, clock is not None)
+    return report(idle, latencies, bell_latencies, args, [p.name for p in programs])
 
 
-def report(idle, latencies, bell_latencies, args, with_clock):
-    names = ["leavemsg"] + (["tty-clock -s"] if with_clock else [])
+def goal_met(key, mine, stick):
+    kind, bound = GOALS[key]
+    if mine is None:
+        return False
+    if kind == "ratio":
+        return stick is not None and stick > 0 and mine <= bound * stick
+    if kind == "under":
+        return mine < bound
+    return mine <= bound
+
+
+def goal_text(key):
+    kind, bound = GOALS[key]
+    if kind == "ratio":
+        return "<= %gx stick" % bound
+    return ("< %g" if kind == "under" else "<= %g") % bound
+
+
+def report(idle, latencies, bell_latencies, args, names):
     rows = [
         ("idle CPU, % of a core", "cpu_percent", "%.4f"),
         ("wakeups per second", "wakeups_per_second", "%.2f"),
-        ("bytes to the terminal per second", "bytes_per_second", "%.1f"),
+        ("bytes to the terminal per second", "bytes_per_second", "%.2f"),
+        ("write calls per tick", "writes_per_tick", "%.2f"),
+        ("shown second late, ms (median)", "lateness_median_ms", "%.2f"),
+        ("shown second late, ms (max)", "lateness_max_ms", "%.2f"),
+        ("stale seconds shown", "stale_seconds", "%d"),
+        ("seconds skipped", "skipped_seconds", "%d"),
     ]
+    others = [n for n in names if n != LEAVEMSG]
+    ratio_names = [n for n in names if n != STICK]
+
+    def cell(value, form):
+        return "-" if value is None else form % value
+
+    def ratio(mine, stick):
+        return "%.2f" % (mine / stick) if mine is not None and stick else "-"
+
     print()
-    print("Idle for %g s at %dx%d, TERM=xterm-256color" % (args.seconds, COLUMNS, ROWS))
-    header = "%-34s %12s" % ("", "leavemsg")
-    if with_clock:
-        header += " %14s %8s" % ("tty-clock -s", "ratio")
-    header += " %8s %5s" % ("goal", "")
+    print("Idle for %g s at %dx%d, TERM=xterm-256color; ratios against the stick of the same run"
+          % (args.seconds, COLUMNS, ROWS))
+    header = "%-34s %10s" % ("", LEAVEMSG) + "".join(" %12s" % n for n in others)
+    header += "".join(" %10s" % ("%s/stick" % ("leavemsg" if n == LEAVEMSG else "tty-clock"))
+                      for n in ratio_names)
+    header += " %14s %5s" % ("goal", "")
     print(header)
-    misses = 0
+    misses = []
     for label, key, form in rows:
-        mine = idle["leavemsg"][key]
-        line = "%-34s %12s" % (label, form % mine)
-        if with_clock:
-            theirs = idle["tty-clock -s"][key]
-            ratio = "%.2f" % (mine / theirs) if theirs else "-"
-            line += " %14s %8s" % (form % theirs, ratio)
-        ok = mine <= GOALS[key]
-        misses += not ok
-        line += " %8s %5s" % ("<= %g" % GOALS[key], "ok" if ok else "MISS")
+        mine = idle[LEAVEMSG][key]
+        stick = idle[STICK][key]
+        line = "%-34s %10s" % (label, cell(mine, form))
+        line += "".join(" %12s" % cell(idle[n][key], form) for n in others)
+        line += "".join(" %10s" % ratio(idle[n][key], stick) for n in ratio_names)
+        if key in GOALS:
+            ok = goal_met(key, mine, stick)
+            if not ok:
+                misses.append(label)
+            line += " %14s %5s" % (goal_text(key), "ok" if ok else "MISS")
         print(line)
     if latencies:
         median_ms = statistics.median(latencies) * 1000
-        ok = median_ms <= GOALS["key_ms"]
-        misses += not ok
-        line = "%-34s %12.2f" % ("key to echo, ms (median of %d)" % len(latencies), median_ms)
-        if with_clock:
-            line += " %14s %8s" % ("-", "-")
-        line += " %8s %5s" % ("<= %g" % GOALS["key_ms"], "ok" if ok else "MISS")
+        ok = goal_met("key_ms", median_ms, None)
+        if not ok:
+            misses.append("key to echo")
+        line = "%-34s %10.3f" % ("key to echo, ms (median of %d)" % len(latencies), median_ms)
+        line += "".join(" %12s" % "-" for _ in others) + "".join(" %10s" % "-" for _ in ratio_names)
+        line += " %14s %5s" % (goal_text("key_ms"), "ok" if ok else "MISS")
         print(line)
-        print("%-34s %12.2f" % ("key to echo, ms (slowest)", max(latencies) * 1000))
+        print("%-34s %10.3f" % ("key to echo, ms (slowest)", max(latencies) * 1000))
     else:
-        misses += 1
+        misses.append("key to echo")
         print("key to echo: no echo came")
     if bell_latencies:
-        print("%-34s %12.2f" % ("idle key to bell, ms (median of %d)" % len(bell_latencies),
+        print("%-34s %10.3f" % ("idle key to bell, ms (median of %d)" % len(bell_latencies),
                                 statistics.median(bell_latencies) * 1000))
-    names_list = ", ".join(names)
-    print("\nMeasured: %s. %s" % (names_list, "All goals met." if misses == 0 else "%d goal(s) missed." % misses))
-    sys.exit(0 if misses == 0 else 1)
+    if TTY_CLOCK in idle:
+        print("\n(tty-clock's big digits are not read back: its lateness is the arrival of each")
+        print(" tick's output after the start of its second.)")
+    stick_late = idle[STICK]["lateness_median_ms"]
+    if stick_late is None or stick_late > GOALS["lateness_median_ms"][1]:
+        print("\nwarning: the stick itself is late (%s ms): the machine is busy, the figures are "
+              "not fair." % cell(stick_late, "%.2f"))
+    print("\nMeasured: %s. %s" % (", ".join(names), "All goals met." if not misses else
+                                  "%d goal(s) missed: %s." % (len(misses), "; ".join(misses))))
+    return 0 if not misses else 1
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
