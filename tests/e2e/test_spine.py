@@ -50,22 +50,30 @@ class SpineTest(ProgramTest):
         self.assertEqual(rows[17].rstrip(), "     Location: Lab 2")
         self.assertEqual(rows[19].rstrip(), "     Will Return at: 3 pm")
         self.assertEqual(rows[20].rstrip(), "     Can be reached at: ext 42" + " " * 19 + "Number of Messages: 0")
+        # Today's date, taken before and after the screen is read, so a run across
+        # midnight accepts either day.
+        day_before = time.strftime("%m/%d/%y")
         rows = s.wait_for(lambda r: re.search(r"TIME: \d\d:\d\d:\d\d", r[3]), what="the clock")
-        self.assertRegex(rows[3], r"^    ║ DATE: (\d\d/\d\d/\d\d) {9}│ LEAVE A MESSAGE │ {11}TIME: "
-                                  r"(\d\d:\d\d:\d\d) ║     $")
-        self.assertIn(time.strftime("%m/%d/%y"), rows[3])
+        day_after = time.strftime("%m/%d/%y")
+        shown = re.match(r"^    ║ DATE: (\d\d/\d\d/\d\d) {9}│ LEAVE A MESSAGE │ {11}TIME: "
+                         r"(\d\d:\d\d:\d\d) ║     $", rows[3])
+        self.assertIsNotNone(shown, rows[3])
+        self.assertIn(shown.group(1), {day_before, day_after})
 
         # The clock runs: two different seconds within a few seconds.
         first = re.search(r"\d\d:\d\d:\d\d", s.row(4)).group(0)
         s.wait_for(lambda r: re.search(r"\d\d:\d\d:\d\d", r[3]).group(0) != first, timeout=5,
                    what="the clock to tick")
 
-        # Break keys do not stop it now, and other keys only beep.
+        # Break keys do not stop it now, and other keys only beep: the L typed
+        # after them still opens the form, so the program read them and went on.
         for key in ("C-c", "C-z", "C-\\", "x", "Enter", "F1"):
             s.keys(key)
-        time.sleep(0.5)
+        s.literal("L")
+        s.wait_for(lambda r: "You Must Complete the Entry!" in r[16], what="the form opened after the break keys")
         self.assertIn("LEAVE A MESSAGE", s.row(4))
         self.assertFalse(self.exists(".exit-status"), "the program ended on a break key")
+        self.assertIn("leavemsg", s.program_states())
 
     def test_suspend_key_does_not_stop_it_under_a_job_control_shell(self):
         # An interactive shell with job control, where Ctrl+Z would stop a program.
@@ -80,12 +88,12 @@ class SpineTest(ProgramTest):
         s.wait_for(lambda r: "ext 1" in r[20])
         s.keys("C-z")
         s.keys("C-c")
-        time.sleep(0.5)
+        # A stopped program could not answer the L typed after the break keys.
+        s.literal("L")
+        s.wait_for(lambda r: "You Must Complete the Entry!" in r[16], what="the program still answering")
         states = s.program_states()
         self.assertIn("leavemsg", states)
         self.assertNotIn("T", states["leavemsg"])
-        s.literal("L")
-        s.wait_for(lambda r: "You Must Complete the Entry!" in r[16], what="the program still answering")
 
     def test_colours_of_frame_and_panel(self):
         s = self.start_at_main_screen()
