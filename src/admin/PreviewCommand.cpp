@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "admin/AdminCommands.h"
+#include "admin/TerminalText.h"
 #include "console/GlyphTable.h"
 #include "console/PcColours.h"
 #include "console/ScreenImage.h"
@@ -32,8 +33,9 @@ std::string graphicRenditionOf(std::uint8_t attribute) {
     return sequence;
 }
 
-// The cells as ANSI colour sequences and UTF-8 glyphs, one line per row, each
-// row ending with the colours reset so nothing bleeds past it.
+}  // namespace
+
+// One line per row, each row ending with the colours reset so nothing bleeds past it.
 std::string terminalTextOf(const ScreenCells& cells) {
     std::string out;
     for (int row = 1; row <= ScreenRows; ++row) {
@@ -50,8 +52,6 @@ std::string terminalTextOf(const ScreenCells& cells) {
     }
     return out;
 }
-
-}  // namespace
 
 int previewCommand(const Arguments& arguments) {
     if (asksForHelp(arguments)) return showHelp(PreviewHelp);
