@@ -13,8 +13,10 @@
 #include <stdexcept>
 
 #include "admin/AdminCommands.h"
+#include "admin/WrittenFileOwner.h"
 #include "console/GlyphTable.h"
 #include "console/Utf8.h"
+#include "files/FileNames.h"
 #include "files/PasswordFile.h"
 
 namespace leavemsg::admin {
@@ -25,9 +27,10 @@ constexpr std::string_view PasswdHelp =
     "Usage: leavemsg-admin passwd\n"
     "Asks twice for the password that opens leavemsg's private menu (M), without\n"
     "showing it, and stores it in PW.TXT in the current folder as a salted yescrypt\n"
-    "hash, readable by the owner only. An existing PW.TXT is replaced in one step;\n"
-    "when the two entries differ it is left as it was. The password can hold the\n"
-    "characters that the desk's keyboard gives (those of code page 437), up to 255.\n"
+    "hash, mode 0600, belonging to the folder's owner (also when run as root). An\n"
+    "existing PW.TXT is replaced in one step; when the two entries differ it is left\n"
+    "as it was. The password can hold the characters that the desk's keyboard gives\n"
+    "(those of code page 437), up to 255.\n"
     "It needs a terminal; Ctrl+C stops it and changes nothing.\n\n"
     "  --help  show this text and end\n";
 
@@ -151,6 +154,7 @@ int passwdCommand(const Arguments& arguments) {
         std::cerr << "leavemsg-admin passwd: needs a terminal to ask for the password\n";
         return 2;
     }
+    const auto owner = ownerOfWrittenFiles(PasswordFileName);
 
     std::string password;
     {
@@ -176,7 +180,7 @@ int passwdCommand(const Arguments& arguments) {
         if (*second.text != *first.text) return failure("passwd", "the two passwords differ; PW.TXT is unchanged");
         password = *bytes;
     }
-    PasswordFile::storePassword(password);
+    PasswordFile::storePassword(password, PasswordFileName, owner);
     std::cout << "The password is stored in PW.TXT.\n";
     return 0;
 }

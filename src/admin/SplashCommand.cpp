@@ -4,6 +4,7 @@
 
 #include "admin/AdminCommands.h"
 #include "admin/AnsiArt.h"
+#include "admin/WrittenFileOwner.h"
 #include "console/ScreenImage.h"
 #include "files/ReplaceFile.h"
 
@@ -24,11 +25,12 @@ constexpr std::string_view SplashHelp =
     "                a SAUCE record at the end is ignored\n\n"
     "A FILE is taken as ANSI art when its name ends in .ans, when it holds an escape\n"
     "byte or when it is not valid UTF-8. A fault in FILE is reported with its line and\n"
-    "column, and USR.SCR is then left as it was. An existing USR.SCR is replaced.\n\n"
+    "column, and USR.SCR is then left as it was. An existing USR.SCR is replaced.\n"
+    "USR.SCR has mode 0600 and belongs to the folder's owner (also when run as root).\n\n"
     "  --help  show this text and end\n";
 
 constexpr const char* ImageFile = "USR.SCR";
-constexpr mode_t ImageFileMode = 0644;
+constexpr mode_t ImageFileMode = 0600;  // read by the desk's own user only
 
 }  // namespace
 
@@ -39,6 +41,7 @@ int splashCommand(const Arguments& arguments) {
         return usageError("splash", "has no option " + arguments[0]);
     }
 
+    const auto owner = ownerOfWrittenFiles(ImageFile);
     ScreenCells cells = builtInSplash();
     std::string source = "the built-in design";
     if (!arguments.empty()) {
@@ -52,7 +55,7 @@ int splashCommand(const Arguments& arguments) {
         cells = std::get<ScreenCells>(reading);
         source = path + (ansi ? " (ANSI art)" : " (plain text)");
     }
-    replaceFile(ImageFile, screenImageBytes(cells), ImageFileMode);
+    replaceFile(ImageFile, screenImageBytes(cells), ImageFileMode, owner);
     std::cout << ImageFile << " written from " << source << ".\n";
     return 0;
 }

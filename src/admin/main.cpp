@@ -1,7 +1,12 @@
 // leavemsg-admin: the owner's command-line tool for the files of a leavemsg desk.
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <iostream>
+#include <string>
 #include <string_view>
 
 #include "Version.h"
@@ -25,15 +30,18 @@ constexpr std::array Commands = {
 };
 
 void printHelp() {
-    std::cout << "Usage: leavemsg-admin COMMAND [ARGUMENTS]\n"
+    std::cout << "Usage: leavemsg-admin [-C DIR] COMMAND [ARGUMENTS]\n"
                  "The owner's tool for a leavemsg desk. Every command works on the files of the\n"
-                 "current folder: USR.SCR (the splash screen), MESSAGE.TXT (the messages) and\n"
-                 "PW.TXT (the owner's password).\n\n"
+                 "current folder, or of DIR: USR.SCR (the splash screen), MESSAGE.TXT (the\n"
+                 "messages) and PW.TXT (the owner's password). An installed desk keeps them in\n"
+                 "/var/lib/leavemsg: sudo -u leavemsg leavemsg-admin -C /var/lib/leavemsg list\n\n"
                  "Commands:\n";
     for (const auto& command : Commands) {
         std::cout << "  " << command.name << std::string(9 - command.name.size(), ' ') << command.summary << "\n";
     }
     std::cout << "\n"
+                 "  -C DIR     work in the folder DIR (given before the command; a relative DIR\n"
+                 "             counts from the one before it, as in git -C)\n"
                  "  --help     show this text and end\n"
                  "  --version  show the version and end\n\n"
                  "leavemsg-admin COMMAND --help tells more about one command.\n";
@@ -42,11 +50,25 @@ void printHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
+    // -C DIR before the command, as often as given: the command then works there.
+    int commandAt = 1;
+    while (commandAt < argc && std::string_view(argv[commandAt]) == "-C") {
+        if (commandAt + 1 >= argc) {
+            std::cerr << "leavemsg-admin: -C needs a folder (try leavemsg-admin --help)\n";
+            return 2;
+        }
+        const std::string folder = argv[commandAt + 1];
+        if (::chdir(folder.c_str()) != 0) {
+            std::cerr << "leavemsg-admin: cannot work in the folder " << folder << ": " << std::strerror(errno) << "\n";
+            return 1;
+        }
+        commandAt += 2;
+    }
+    if (commandAt >= argc) {
         std::cerr << "leavemsg-admin: a command is needed (try leavemsg-admin --help)\n";
         return 2;
     }
-    const std::string_view first = argv[1];
+    const std::string_view first = argv[commandAt];
     if (first == "--help" || first == "-h" || first == "help") {
         printHelp();
         return 0;
@@ -55,7 +77,7 @@ int main(int argc, char** argv) {
         std::cout << "leavemsg-admin " << leavemsg::VersionText << "\n";
         return 0;
     }
-    const Arguments arguments(argv + 2, argv + argc);
+    const Arguments arguments(argv + commandAt + 1, argv + argc);
     for (const auto& command : Commands) {
         if (command.name != first) continue;
         // A file failure ends the command with its reason.

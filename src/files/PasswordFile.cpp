@@ -96,7 +96,7 @@ bool checkPassword(std::string_view typed, const std::string& path) {
     return equalInConstantTime(typed, field.text());
 }
 
-void storePassword(std::string_view password, const std::string& path) {
+void storePassword(std::string_view password, const std::string& path, std::optional<FileOwner> owner) {
     char setting[CRYPT_GENSALT_OUTPUT_SIZE];
     if (crypt_gensalt_rn(HashMethodPrefix, 0, nullptr, 0, setting, sizeof setting) == nullptr) {
         throw FileFailure::fromErrno(path, FileFailure::Reason::WriteFailed, errno);
@@ -107,7 +107,7 @@ void storePassword(std::string_view password, const std::string& path) {
     if (hash == nullptr || hash[0] == '*') {
         throw FileFailure(path, FileFailure::Reason::WriteFailed, "the password could not be hashed");
     }
-    replaceFile(path, FieldSyntax::fieldLine({std::string_view(hash)}), 0600);
+    replaceFile(path, FieldSyntax::fieldLine({std::string_view(hash)}), 0600, owner);
 }
 
 }  // namespace leavemsg::PasswordFile

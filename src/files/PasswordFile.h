@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "files/ReplaceFile.h"
 
 namespace leavemsg {
 
@@ -16,8 +19,9 @@ bool checkPassword(std::string_view typed, const std::string& path = "PW.TXT");
 
 // Replaces the file atomically with a fresh yescrypt hash of the password, as
 // one quoted field line, mode 0600. A failed write leaves the old file in place
-// and throws FileFailure (WriteFailed).
-void storePassword(std::string_view password, const std::string& path = "PW.TXT");
+// and throws FileFailure (WriteFailed). An owner is given as replaceFile takes it.
+void storePassword(std::string_view password, const std::string& path = "PW.TXT",
+                   std::optional<FileOwner> owner = std::nullopt);
 
 }  // namespace PasswordFile
 

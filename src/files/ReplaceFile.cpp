@@ -42,7 +42,8 @@ bool flushFolder(const std::string& folder) {
 
 }  // namespace
 
-void replaceFile(const std::string& path, std::string_view contents, mode_t mode) {
+void replaceFile(const std::string& path, std::string_view contents, mode_t mode,
+                 std::optional<FileOwner> owner) {
     const auto failure = [&](int error) {
         return FileFailure::fromErrno(path, FileFailure::Reason::WriteFailed, error);
     };
@@ -50,7 +51,9 @@ void replaceFile(const std::string& path, std::string_view contents, mode_t mode
     FileDescriptor file(::mkostemp(temporaryPath.data(), O_CLOEXEC));  // mode 0600 to begin with
     if (!file.isOpen()) throw failure(errno);
 
-    const bool written = ::fchmod(file.get(), mode) == 0 && writeAll(file.get(), contents) &&
+    // The owner first: fchown may clear mode bits that fchmod then sets.
+    const bool written = (!owner || ::fchown(file.get(), owner->user, owner->group) == 0) &&
+                         ::fchmod(file.get(), mode) == 0 && writeAll(file.get(), contents) &&
                          ::fsync(file.get()) == 0 && file.close() &&
                          ::rename(temporaryPath.c_str(), path.c_str()) == 0;
     if (!written) {
