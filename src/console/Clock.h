@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 namespace leavemsg {
 
 // The local date and time of day as the screens use them.
@@ -18,7 +20,23 @@ public:
     virtual LocalDateTime now() const = 0;
 };
 
-// The system's local time.
+// Time on the system's wall clock (CLOCK_REALTIME), counted from the epoch to the
+// nanosecond. SystemClock and the terminal's waits read this one clock, so a wait
+// that ends after a second has begun is followed by a reading of that second.
+using WallClockTime = std::chrono::nanoseconds;
+WallClockTime wallClockNow();
+
+// The start of the whole second after `time`.
+WallClockTime nextSecondStart(WallClockTime time);
+
+// How long after a second's start a wait for it is aimed: timers may end a wait
+// a little before its time on the wall clock (it is measured on another clock),
+// and a margin this small keeps the clock's update well within the second.
+inline constexpr std::chrono::milliseconds SecondStartMargin{2};
+
+// The system's local time, read with sub-second precision: the seconds are
+// those of wallClockNow, never the coarse clock that time() reads, which may
+// still give the second before for a few milliseconds after it ended.
 class SystemClock final : public Clock {
 public:
     LocalDateTime now() const override;

@@ -7,7 +7,8 @@ namespace leavemsg {
 
 // The waiting pattern of the idle screens and the private menu: poll, then
 // rewrite the clock at row 4, column 66 in yellow on black, on every pass, the
-// pass that brings the key included. Returns the first key.
+// pass that brings the key included, and once before the first poll, so the
+// first frame already shows the time. Returns the first key.
 Key waitForKeyWithClock(Session& session);
 
 // Any key: polls until one comes. The clock stands still.
