@@ -29,7 +29,8 @@ import tempfile
 import termios
 import time
 
-ROWS, COLUMNS = 25, 80
+from screen_text import COLUMNS, ROWS, ScreenText
+
 CLOCK_ROW, CLOCK_COLUMN, CLOCK_LENGTH = 4, 66, 8  # hh:mm:ss, counted from 1
 BURST_GAP_SECONDS = 0.2  # output after this much quiet starts a new tick
 PR_SET_PDEATHSIG = 1
@@ -62,220 +63,6 @@ def splash_image():
     cells = b"".join(bytes([ord(c), 0x1F]) for c in text)
     header = bytes([0xFD, 0x00, 0xB8, 0x00, 0x00]) + len(cells).to_bytes(2, "little")
     return header + cells
-
-
-class ScreenText:
-    """The characters a terminal of 80x25 would show for the bytes fed to it.
-
-    A small VT100/xterm model: enough cursor movement, erasing, scrolling and
-    repetition for what curses-style renderers send, so that the clock's row can
-    be read back. Colours and modes are skipped; escape sequences may be split
-    across reads.
-    """
-
-    def __init__(self):
-        self.grid = [[" "] * COLUMNS for _ in range(ROWS)]
-        self.row = self.column = 0
-        self.wrap_pending = False
-        self.top, self.bottom = 0, ROWS - 1
-        self.saved = (0, 0)
-        self.last_character = " "
-        self.state = "ground"
-        self.sequence = bytearray()
-        self.utf8 = bytearray()
-        self.utf8_left = 0
-
-    def text(self):
-        return "\n".join("".join(row) for row in self.grid)
-
-    def clock_text(self):
-        start = CLOCK_COLUMN - 1
-        return "".join(self.grid[CLOCK_ROW - 1][start:start + CLOCK_LENGTH])
-
-    def feed(self, data):
-        for byte in data:
-            handler = getattr(self, "_" + self.state)
-            handler(byte)
-
-    # States of the byte parser.
-    def _ground(self, byte):
-        if self.utf8_left:
-            if 0x80 <= byte < 0xC0:
-                self.utf8.append(byte)
-                self.utf8_left -= 1
-                if not self.utf8_left:
-                    self._put(self.utf8.decode("utf-8", "replace"))
-                return
-            self.utf8_left = 0  # a broken sequence: take this byte afresh
-        if byte == 0x1B:
-            self.state, self.sequence = "escape", bytearray()
-        elif byte == 0x0D:
-            self.column, self.wrap_pending = 0, False
-        elif byte in (0x0A, 0x0B, 0x0C):
-            self._line_feed()
-        elif byte == 0x08:
-            self.column, self.wrap_pending = max(0, self.column - 1), False
-        elif byte == 0x09:
-            self.column = min(COLUMNS - 1, (self.column // 8 + 1) * 8)
-        elif byte < 0x20 or byte == 0x7F:
-            pass
-        elif byte < 0x80:
-            self._put(chr(byte))
-        elif byte >= 0xC0:
-            self.utf8 = bytearray([byte])
-            self.utf8_left = 1 if byte < 0xE0 else 2 if byte < 0xF0 else 3
-
-    def _escape(self, byte):
-        self.state = "ground"
-        if byte == ord("["):
-            self.state = "csi"
-        elif byte == ord("]"):
-            self.state = "string"
-        elif byte in b"PX^_":
-            self.state = "string"
-        elif byte in b"()*+-./#%":
-            self.state = "designate"
-        elif byte == ord("7"):
-            self.saved = (self.row, self.column)
-        elif byte == ord("8"):
-            self.row, self.column = self.saved
-        elif byte == ord("D"):
-            self._line_feed()
-        elif byte == ord("E"):
-            self.column = 0
-            self._line_feed()
-        elif byte == ord("M"):
-            if self.row == self.top:
-                self._scroll(-1)
-            else:
-                self.row = max(0, self.row - 1)
-        elif byte == ord("c"):
-            self.__init__()
-
-    def _designate(self, byte):
-        self.state = "ground"
-
-    def _string(self, byte):
-        # OSC, DCS and the like end with BEL or ESC \ (the backslash is swallowed too).
-        if byte == 0x07:
-            self.state = "ground"
-        elif byte == 0x1B:
-            self.state = "designate"
-
-    def _csi(self, byte):
-        if byte < 0x40 or byte > 0x7E:
-            self.sequence.append(byte)
-            return
-        self.state = "ground"
-        self._control(chr(byte), bytes(self.sequence))
-
-    # Actions.
-    def _put(self, character):
-        if self.wrap_pending:
-            self.column = 0
-            self._line_feed()
-        self.wrap_pending = False
-        self.grid[self.row][self.column] = character
-        self.last_character = character
-        if self.column == COLUMNS - 1:
-            self.wrap_pending = True
-        else:
-            self.column += 1
-
-    def _line_feed(self):
-        self.wrap_pending = False
-        if self.row == self.bottom:
-            self._scroll(1)
-        else:
-            self.row = min(ROWS - 1, self.row + 1)
-
-    def _scroll(self, lines):
-        """Scrolls the scrolling region up by lines (down when negative)."""
-        region = self.grid[self.top:self.bottom + 1]
-        blank = [[" "] * COLUMNS for _ in range(min(abs(lines), len(region)))]
-        region = region[lines:] + blank if lines > 0 else blank + region[:lines]
-        self.grid[self.top:self.bottom + 1] = region
-
-    def _control(self, final, sequence):
-        if sequence[:1] in (b"?", b">", b"<", b"=") or any(b < 0x30 for b in sequence):
-            return  # private modes, keypad and cursor styles: nothing to show
-        numbers = [int(p) if p.isdigit() else 0 for p in sequence.decode().split(";")] or [0]
-        first = numbers[0]
-        count = max(1, first)
-        self.wrap_pending = False
-        if final in "Hf":
-            row = numbers[0] if numbers[0] else 1
-            column = numbers[1] if len(numbers) > 1 and numbers[1] else 1
-            self.row, self.column = min(ROWS, row) - 1, min(COLUMNS, column) - 1
-        elif final == "A":
-            self.row = max(0, self.row - count)
-        elif final in "Be":
-            self.row = min(ROWS - 1, self.row + count)
-        elif final in "Ca":
-            self.column = min(COLUMNS - 1, self.column + count)
-        elif final == "D":
-            self.column = max(0, self.column - count)
-        elif final == "E":
-            self.row, self.column = min(ROWS - 1, self.row + count), 0
-        elif final == "F":
-            self.row, self.column = max(0, self.row - count), 0
-        elif final in "G`":
-            self.column = min(COLUMNS, count) - 1
-        elif final == "d":
-            self.row = min(ROWS, count) - 1
-        elif final == "J":
-            self._erase_display(first)
-        elif final == "K":
-            self._erase_line(first)
-        elif final == "X":
-            end = min(COLUMNS, self.column + count)
-            self.grid[self.row][self.column:end] = [" "] * (end - self.column)
-        elif final == "P":
-            line = self.grid[self.row]
-            del line[self.column:self.column + count]
-            line.extend([" "] * (COLUMNS - len(line)))
-        elif final == "@":
-            line = self.grid[self.row]
-            line[self.column:self.column] = [" "] * count
-            del line[COLUMNS:]
-        elif final in "LM" and self.top <= self.row <= self.bottom:
-            saved_top, self.top = self.top, self.row
-            self._scroll(-count if final == "L" else count)
-            self.top = saved_top
-        elif final == "S":
-            self._scroll(count)
-        elif final == "T":
-            self._scroll(-count)
-        elif final == "b":
-            for _ in range(count):
-                self._put(self.last_character)
-        elif final == "r":
-            top = numbers[0] if numbers[0] else 1
-            bottom = numbers[1] if len(numbers) > 1 and numbers[1] else ROWS
-            self.top, self.bottom = top - 1, min(ROWS, bottom) - 1
-            self.row = self.column = 0
-        elif final == "s":
-            self.saved = (self.row, self.column)
-        elif final == "u":
-            self.row, self.column = self.saved
-
-    def _erase_display(self, mode):
-        if mode == 2 or mode == 3:
-            self.grid = [[" "] * COLUMNS for _ in range(ROWS)]
-            return
-        self._erase_line(mode)
-        rows = range(self.row + 1, ROWS) if mode == 0 else range(0, self.row)
-        for row in rows:
-            self.grid[row] = [" "] * COLUMNS
-
-    def _erase_line(self, mode):
-        line = self.grid[self.row]
-        if mode == 0:
-            line[self.column:] = [" "] * (COLUMNS - self.column)
-        elif mode == 1:
-            line[:self.column + 1] = [" "] * (self.column + 1)
-        else:
-            self.grid[self.row] = [" "] * COLUMNS
 
 
 def seconds_of_day(clock_text):
@@ -349,10 +136,14 @@ class Program:
         self.output += data
         self.last_read_at = now
         self.screen.feed(data)
-        clock = self.screen.clock_text()
+        clock = self.clock_text()
         if clock != self.shown_clock and seconds_of_day(clock) is not None:
             self.shows.append((clock, wall_ns))
         self.shown_clock = clock
+
+    def clock_text(self):
+        """What the clock's place on the screen shows now."""
+        return self.screen.cells(CLOCK_ROW, CLOCK_COLUMN, CLOCK_LENGTH)
 
     def send(self, data):
         os.write(self.fd, data)
@@ -606,6 +397,17 @@ def drive_leavemsg(programs, leavemsg, keys):
     return latencies
 
 
+def echo_floor_latencies(folder, keys):
+    """Key to echo through cat on a raw pty: what the pty and this script cost on their own."""
+    echo = Program("cat", ["sh", "-c", "stty raw -echo && exec cat"], folder, reads_clock_digits=False)
+    try:
+        pump_for([echo], 0.3)
+        latencies = [key_latency([echo], echo, b"x") for _ in range(keys)]
+        return [l for l in latencies if l is not None]
+    finally:
+        echo.stop()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("program", nargs="?", default="build/leavemsg")
@@ -641,9 +443,9 @@ def main():
 
         latencies = drive_leavemsg(programs, leavemsg, args.keys)
         for p in programs[:2]:
-            if not wait_for(programs, p, lambda q: seconds_of_day(q.screen.clock_text()) is not None, 5):
+            if not wait_for(programs, p, lambda q: seconds_of_day(q.clock_text()) is not None, 5):
                 raise BenchFailure("%s shows no clock at row %d, column %d: %r"
-                                   % (p.name, CLOCK_ROW, CLOCK_COLUMN, p.screen.clock_text()))
+                                   % (p.name, CLOCK_ROW, CLOCK_COLUMN, p.clock_text()))
         pump_for(programs, 2.0)  # let all settle into their idle rhythm
         if not all(p.open for p in programs):
             raise BenchFailure("ended before the measurement: " +
@@ -655,6 +457,7 @@ def main():
         # A key that is no command beeps at once, even while the idle loop sleeps.
         bell_latencies = [l for l in (key_latency(programs, leavemsg, b"x", b"\x07") for _ in range(20))
                           if l is not None]
+        echo_floor = echo_floor_latencies(folder, args.keys)
     except BenchFailure as failure:
         print("bench: %s" % failure, file=sys.stderr)
         return 2
@@ -663,7 +466,7 @@ def main():
             p.stop()
         shutil.rmtree(folder, ignore_errors=True)
 
-    return report(idle, latencies, bell_latencies, args, [p.name for p in programs])
+    return report(idle, latencies, bell_latencies, echo_floor, args, [p.name for p in programs])
 
 
 def goal_met(key, mine, stick):
@@ -684,16 +487,18 @@ def goal_text(key):
     return ("< %g" if kind == "under" else "<= %g") % bound
 
 
-def report(idle, latencies, bell_latencies, args, names):
+def report(idle, latencies, bell_latencies, echo_floor, args, names):
+    # label, figure, format, and whether a ratio to the stick says something (costs do,
+    # lateness and counts of seconds are judged on their own)
     rows = [
-        ("idle CPU, % of a core", "cpu_percent", "%.4f"),
-        ("wakeups per second", "wakeups_per_second", "%.2f"),
-        ("bytes to the terminal per second", "bytes_per_second", "%.2f"),
-        ("write calls per tick", "writes_per_tick", "%.2f"),
-        ("shown second late, ms (median)", "lateness_median_ms", "%.2f"),
-        ("shown second late, ms (max)", "lateness_max_ms", "%.2f"),
-        ("stale seconds shown", "stale_seconds", "%d"),
-        ("seconds skipped", "skipped_seconds", "%d"),
+        ("idle CPU, % of a core", "cpu_percent", "%.4f", True),
+        ("wakeups per second", "wakeups_per_second", "%.2f", True),
+        ("bytes to the terminal per second", "bytes_per_second", "%.2f", True),
+        ("write calls per tick", "writes_per_tick", "%.2f", True),
+        ("shown second late, ms (median)", "lateness_median_ms", "%.2f", False),
+        ("shown second late, ms (max)", "lateness_max_ms", "%.2f", False),
+        ("stale seconds shown", "stale_seconds", "%d", False),
+        ("seconds skipped", "skipped_seconds", "%d", False),
     ]
     others = [n for n in names if n != LEAVEMSG]
     ratio_names = [n for n in names if n != STICK]
@@ -713,12 +518,13 @@ def report(idle, latencies, bell_latencies, args, names):
     header += " %14s %5s" % ("goal", "")
     print(header)
     misses = []
-    for label, key, form in rows:
+    for label, key, form, with_ratio in rows:
         mine = idle[LEAVEMSG][key]
         stick = idle[STICK][key]
         line = "%-34s %10s" % (label, cell(mine, form))
         line += "".join(" %12s" % cell(idle[n][key], form) for n in others)
-        line += "".join(" %10s" % ratio(idle[n][key], stick) for n in ratio_names)
+        line += "".join(" %10s" % (ratio(idle[n][key], stick) if with_ratio else "-")
+                        for n in ratio_names)
         if key in GOALS:
             ok = goal_met(key, mine, stick)
             if not ok:
@@ -741,6 +547,8 @@ def report(idle, latencies, bell_latencies, args, names):
     if bell_latencies:
         print("%-34s %10.3f" % ("idle key to bell, ms (median of %d)" % len(bell_latencies),
                                 statistics.median(bell_latencies) * 1000))
+    if echo_floor:
+        print("%-34s %10.3f" % ("the same through cat, ms (median)", statistics.median(echo_floor) * 1000))
     if TTY_CLOCK in idle:
         print("\n(tty-clock's big digits are not read back: its lateness is the arrival of each")
         print(" tick's output after the start of its second.)")
