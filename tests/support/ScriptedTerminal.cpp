@@ -14,8 +14,10 @@ void ScriptedTerminal::pushIdlePolls(int count) {
     for (int i = 0; i < count; ++i) script_.emplace_back();
 }
 
-Key ScriptedTerminal::readKey(const ScreenCells& cells, CursorState, KeyWait wait) {
+Key ScriptedTerminal::readKey(const ScreenCells& cells, CursorState cursor, KeyWait wait) {
     lastShown_ = cells;
+    lastCursor_ = cursor;
+    cursorsAtKeyReads_.push_back(cursor);
     while (!script_.empty()) {
         Key key = std::move(script_.front());
         script_.pop_front();
@@ -24,9 +26,10 @@ Key ScriptedTerminal::readKey(const ScreenCells& cells, CursorState, KeyWait wai
     throw ScriptExhausted();
 }
 
-void ScriptedTerminal::pause(const ScreenCells& cells, CursorState,
+void ScriptedTerminal::pause(const ScreenCells& cells, CursorState cursor,
                              std::chrono::milliseconds length) {
     lastShown_ = cells;
+    lastCursor_ = cursor;
     pauses_.push_back(length);
     shownAtPauses_.push_back(cells);
     events_.push_back("pause " + std::to_string(length.count()));
@@ -55,6 +58,7 @@ void ScriptedTerminal::clearRecords() {
     pauses_.clear();
     shownAtPauses_.clear();
     events_.clear();
+    cursorsAtKeyReads_.clear();
 }
 
 }  // namespace leavemsg

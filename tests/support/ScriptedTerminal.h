@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <initializer_list>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -11,14 +12,20 @@
 
 namespace leavemsg {
 
+// A cursor in test reports: "row 12, column 22, shown".
+inline void PrintTo(const CursorState& cursor, std::ostream* out) {
+    *out << "row " << cursor.row << ", column " << cursor.column << (cursor.visible ? ", shown" : ", hidden");
+}
+
 // Thrown when a screen asks for a key after the script has run out, so a test
 // can stop the program wherever it waits.
 struct ScriptExhausted : std::runtime_error {
     ScriptExhausted() : std::runtime_error("the key script has run out") {}
 };
 
-// A terminal for tests: keys come from a script, sounds and pauses are recorded,
-// nothing is drawn. An empty key in the script is one poll that finds no key.
+// A terminal for tests: keys come from a script, sounds, pauses and the cursor
+// at each wait are recorded, nothing is drawn. An empty key in the script is
+// one poll that finds no key.
 class ScriptedTerminal final : public Terminal {
 public:
     ScriptedTerminal() = default;
@@ -53,6 +60,10 @@ public:
     // What was shown at the last wait, and at each pause.
     const ScreenCells& lastShown() const { return lastShown_; }
     const std::vector<ScreenCells>& shownAtPauses() const { return shownAtPauses_; }
+    // Where the cursor stood, and whether it showed, at the last wait (a key
+    // read or a pause), and at each key read in order.
+    const CursorState& lastCursor() const { return lastCursor_; }
+    const std::vector<CursorState>& cursorsAtKeyReads() const { return cursorsAtKeyReads_; }
     // Sounds and pauses in the order they happened ("beep", "tone 1500 1", "pause 3000").
     const std::vector<std::string>& events() const { return events_; }
     void clearRecords();
@@ -65,6 +76,8 @@ private:
     std::vector<ScreenCells> shownAtPauses_;
     std::vector<std::string> events_;
     ScreenCells lastShown_{};
+    CursorState lastCursor_{};
+    std::vector<CursorState> cursorsAtKeyReads_;
     bool breakKeyDisabled_ = false;
 };
 

@@ -193,9 +193,33 @@ TEST_F(ConsoleTest, ReadLineWrapsAtColumn80AndScrollsFromRow25) {
 
 TEST_F(ConsoleTest, ReadLineShowsTheCursorWhileItWaitsAndRestoresTheSetting) {
     console.setCursorVisible(false);
-    terminal.pushKey("\r");
-    console.readLine("");
+    console.moveCursor(12, 20);
+    terminal.pushKeys({"a", "b", Left, Home, End, Backspace, Enter});
+    EXPECT_EQ(console.readLine("> "), "a");
+    // One wait per key, each showing the cursor at the caret, just after the prompt at first.
+    const std::vector<CursorState> expected = {
+        {12, 22, true}, {12, 23, true}, {12, 24, true}, {12, 23, true}, {12, 22, true}, {12, 24, true}, {12, 23, true},
+    };
+    EXPECT_EQ(terminal.cursorsAtKeyReads(), expected);
+    // Afterwards the cursor is hidden again, as it was before the line was read.
     EXPECT_FALSE(console.cursorVisible());
+    terminal.pushIdlePolls(1);
+    console.pollKey();
+    EXPECT_FALSE(terminal.lastCursor().visible);
+}
+
+TEST_F(ConsoleTest, ReadLineKeepsTheCursorOnTheScreenAtTheBottomRightCorner) {
+    // The prompt fills the last row up to column 79: the caret and every typed
+    // character that would pass the corner scroll the screen up instead.
+    console.moveCursor(25, 70);
+    terminal.type("xyz");
+    terminal.pushKey(Enter);
+    EXPECT_EQ(console.readLine("123456789"), "xyz");
+    const std::vector<CursorState> expected = {{25, 79, true}, {25, 80, true}, {25, 1, true}, {25, 2, true}};
+    EXPECT_EQ(terminal.cursorsAtKeyReads(), expected);
+    // The line end after Enter scrolled once more.
+    EXPECT_EQ(text(23, 70, 80), "123456789xy");
+    EXPECT_EQ(text(24, 1, 1), "z");
 }
 
 TEST_F(ConsoleTest, MaskedReadLineNeverPutsTheTextOnTheScreen) {
@@ -208,6 +232,8 @@ TEST_F(ConsoleTest, MaskedReadLineNeverPutsTheTextOnTheScreen) {
     EXPECT_EQ(line, "s3cret");
     EXPECT_EQ(text(19, 70, 75), "******");
     EXPECT_EQ(console.cell(19, 70).attribute, 0x44);
+    // The cursor walks over the masks as over typed text.
+    EXPECT_EQ(terminal.cursorsAtKeyReads().back(), (CursorState{19, 76, true}));
 }
 
 // Image files: the header's offset and length decide where the bytes land.
