@@ -27,14 +27,9 @@
 #include <string_view>
 
 #include "console/Key.h"
+#include "console/KeyTable.h"
 
 namespace leavemsg {
-
-namespace keys {
-// Extended keys the PC has no code for. No PC key uses these scan codes.
-inline constexpr unsigned char ScanUnknownSequence = 0xFF;  // a well-formed sequence no table knows
-inline constexpr unsigned char ScanAltOther = 0xFE;         // Alt with a character the PC has no Alt code for
-}  // namespace keys
 
 class KeyDecoder {
 public:
@@ -67,6 +62,21 @@ public:
     void clear();
 
     static constexpr std::chrono::milliseconds EscapeWait{25};
+
+    // What the bytes at the front are part of.
+    enum class Mode {
+        Keys,
+        Paste,             // a bracketed paste, dropped up to its end mark
+        RestOfLongSequence // a control sequence too long to be a key, dropped up to its end
+    };
+
+private:
+    std::string_view pending() const;
+
+    std::string buffer_;
+    std::size_t start_ = 0;         // bytes of buffer_ already decoded
+    std::size_t expiredBytes_ = 0;  // pending bytes that no later byte may join
+    Mode mode_ = Mode::Keys;
 };
 
 }  // namespace leavemsg

@@ -1,11 +1,54 @@
 #pragma once
+// What each terminal key is as a PC key text: the PC's scan codes for the named keys with
+// and without Shift, Ctrl and Alt, and the key texts of typed characters.
 
 #include <cwchar>
 #include <optional>
+#include <variant>
 
 #include "console/Key.h"
 
 namespace leavemsg {
+
+namespace keys {
+// Extended keys the PC has no code for. No PC key uses these scan codes.
+inline constexpr unsigned char ScanUnknownSequence = 0xFF;  // a well-formed sequence no table knows
+inline constexpr unsigned char ScanAltOther = 0xFE;         // Alt with a character the PC has no Alt code for
+}  // namespace keys
+
+// The keys a terminal names by a control sequence rather than a character.
+enum class NamedKey : unsigned char {
+    Up, Down, Right, Left, Home, End, PageUp, PageDown, Insert, Delete,
+    Begin,    // the keypad's centre key (5 with Num Lock off)
+    BackTab,  // Shift+Tab
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    F13, F14, F15, F16, F17, F18, F19, F20,
+};
+
+// A key as a terminal reports it: a named key or a character (Unicode).
+using TerminalKey = std::variant<NamedKey, char32_t>;
+
+struct KeyModifiers {
+    bool shift = false;
+    bool alt = false;
+    bool ctrl = false;
+};
+
+// The modifiers of a control sequence's modifier parameter: 1 plus the bits Shift 1, Alt 2,
+// Ctrl 4, Meta 8 (taken as Alt), as xterm and the terminals that follow it send them. A
+// parameter of 0 or 1 is no modifier.
+KeyModifiers modifiersOfParameter(int parameter);
+
+// The PC key text of a terminal key held with the modifiers, or nothing for a character that
+// makes no key (one code page 437 lacks). Where the PC has no code for a combination it
+// reports the key as it does: Alt before Ctrl before Shift, and the plain key where none of
+// them gives a code of its own (Shift+Up is Up).
+std::optional<Key> pcKeyOf(TerminalKey key, KeyModifiers modifiers);
+
+// The terminal keys of control sequences: ESC [ <number> ~, ESC [ <letter> and ESC O <letter>.
+std::optional<NamedKey> namedKeyOfTildeNumber(int number);
+std::optional<NamedKey> namedKeyOfCsiFinal(char final);
+std::optional<TerminalKey> terminalKeyOfSs3Final(char final);
 
 // The key text of one result of curses' wget_wch: getResult is what wget_wch
 // returned (OK for a character, KEY_CODE_YES for a function key, ERR for none)
