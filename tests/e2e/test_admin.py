@@ -224,12 +224,13 @@ class AdminTest(ProgramTest):
 
         result = self.admin("list", "--json")
         self.assertEqual(result.returncode, 0, result.stderr)
+        # Every message carries its number, and all seven lines keep their places.
         self.assertEqual(json.loads(result.stdout.decode("utf-8")), [
-            {"sender": "Front desk", "date": "04/12/93", "time": "0915",
-             "lines": ["Parcel arrived", "Sign at reception"]},
-            {"sender": "", "date": "04/12/93", "time": "1002", "lines": []},
-            {"sender": "Bob", "date": "03/05/01", "time": "0907",
-             "lines": ["Café at noon ←[2J", 'say "hi"']},
+            {"number": 1, "sender": "Front desk", "date": "04/12/93", "time": "0915",
+             "lines": ["Parcel arrived", "", "Sign at reception", "", "", "", ""]},
+            {"number": 2, "sender": "", "date": "04/12/93", "time": "1002", "lines": [""] * 7},
+            {"number": 3, "sender": "Bob", "date": "03/05/01", "time": "0907",
+             "lines": ["Café at noon ←[2J", "", "", "", "", "", 'say "hi"']},
         ])
         self.assertEqual(self.read("MESSAGE.TXT"), data)
 

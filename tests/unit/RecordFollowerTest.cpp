@@ -1,0 +1,180 @@
+// Following MESSAGE.TXT: each new whole record once and in order, whatever
+// happens to the file between looks.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "FileTestSupport.h"
+#include "admin/RecordFollower.h"
+#include "support/CaseNames.h"
+#include "files/MessageFile.h"
+
+using namespace leavemsg;
+using leavemsg::admin::FollowedRecord;
+using leavemsg::admin::RecordFollower;
+using leavemsg::testing::ScratchFolder;
+
+namespace {
+
+MessageRecord message(const std::string& sender) {
+    MessageRecord record;
+    record.sender = (sender + std::string(16, ' ')).substr(0, 16);
+    record.dateText = "04/12/93";
+    record.timeText = "0915";
+    record.lines[0] = "Please call back";
+    return record;
+}
+
+std::string bytesOf(std::initializer_list<std::string> senders) {
+    std::string bytes;
+    for (const std::string& sender : senders) bytes += MessageFile::recordBytes(message(sender));
+    return bytes;
+}
+
+// "3 Cy" for the third record of the file, from Cy.
+std::vector<std::string> announced(const std::vector<FollowedRecord>& records) {
+    std::vector<std::string> shown;
+    for (const auto& followed : records) {
+        const auto end = followed.record.sender.find_last_not_of(' ');
+        shown.push_back(std::to_string(followed.number) + " " + followed.record.sender.substr(0, end + 1));
+    }
+    return shown;
+}
+
+using Shown = std::vector<std::string>;
+
+// One look at the file, as the watch takes it: a file shorter than what was
+// read is another one; then every byte from where the reading stopped.
+Shown look(RecordFollower& follower, const std::string& file) {
+    if (file.size() < follower.readFrom()) follower.fileReplaced();
+    const Shown shown = announced(follower.take(std::string_view(file).substr(follower.readFrom())));
+    follower.reachedEnd();
+    return shown;
+}
+
+TEST(RecordFollowerTest, AGrowingFileGivesEachNewRecordOnceWithItsNumber) {
+    RecordFollower follower;
+    EXPECT_EQ(look(follower, ""), Shown{});
+    EXPECT_EQ(look(follower, bytesOf({"Ann"})), Shown{"1 Ann"});
+    EXPECT_EQ(look(follower, bytesOf({"Ann"})), Shown{});
+    EXPECT_EQ(look(follower, bytesOf({"Ann", "Bob", "Cy"})), (Shown{"2 Bob", "3 Cy"}));
+    EXPECT_EQ(follower.readFrom(), bytesOf({"Ann", "Bob", "Cy"}).size());
+    EXPECT_EQ(follower.knownRecords().size(), 3u);
+}
+
+TEST(RecordFollowerTest, ARecordArrivingInPiecesComesOnceWhenItsLastByteIsThere) {
+    RecordFollower follower;
+    const std::string file = bytesOf({"Ann", "Bob"});
+    const std::size_t firstEnd = bytesOf({"Ann"}).size();
+    Shown all;
+    for (std::size_t length = 0; length <= file.size(); ++length) {
+        const Shown shown = look(follower, file.substr(0, length));
+        if (length == firstEnd) {
+            EXPECT_EQ(shown, Shown{"1 Ann"});
+        } else if (length == file.size()) {
+            EXPECT_EQ(shown, Shown{"2 Bob"});
+        } else {
+            EXPECT_EQ(shown, Shown{}) << "after " << length << " bytes";
+        }
+    }
+    // A CR whose LF has not come yet leaves the record open: the LF belongs to it.
+    RecordFollower pieces;
+    EXPECT_EQ(look(pieces, file.substr(0, firstEnd - 1)), Shown{});
+    EXPECT_EQ(look(pieces, file.substr(0, firstEnd + 5)), Shown{"1 Ann"});
+}
+
+TEST(RecordFollowerTest, ADeletedFileIsFollowedAgainWhenTheDeskCreatesIt) {
+    RecordFollower follower;
+    EXPECT_EQ(look(follower, bytesOf({"Ann", "Bob"})), (Shown{"1 Ann", "2 Bob"}));
+    follower.fileDeleted();
+    // The same message again after a delete at the desk is a new one.
+    EXPECT_EQ(look(follower, bytesOf({"Bob"})), Shown{"1 Bob"});
+    EXPECT_EQ(look(follower, bytesOf({"Bob", "Cy"})), Shown{"2 Cy"});
+}
+
+TEST(RecordFollowerTest, AFileCutShorterIsReadAgainAndOnlyWhatItDidNotHoldIsNew) {
+    RecordFollower follower;
+    look(follower, bytesOf({"Ann", "Bob", "Cy"}));
+    // Cut back to its first record, then a message comes.
+    EXPECT_EQ(look(follower, bytesOf({"Ann"})), Shown{});
+    EXPECT_EQ(look(follower, bytesOf({"Ann", "Dee"})), Shown{"2 Dee"});
+    // Emptied in place.
+    EXPECT_EQ(look(follower, ""), Shown{});
+    EXPECT_EQ(look(follower, bytesOf({"Eve"})), Shown{"1 Eve"});
+}
+
+TEST(RecordFollowerTest, MessagesDeletedByNumberBringNoRepeatsAndLaterOnesCome) {
+    RecordFollower follower;
+    look(follower, bytesOf({"Ann", "Bob", "Cy", "Dee"}));
+    // leavemsg-admin delete 2 puts a new file in place: the same size or not,
+    // the watch is told it was replaced.
+    follower.fileReplaced();
+    EXPECT_EQ(look(follower, bytesOf({"Ann", "Cy", "Dee"})), Shown{});
+    EXPECT_EQ(look(follower, bytesOf({"Ann", "Cy", "Dee", "Eve"})), Shown{"4 Eve"});
+    // A message that came while the file was being replaced is new in the new file.
+    follower.fileReplaced();
+    EXPECT_EQ(look(follower, bytesOf({"Cy", "Dee", "Eve", "Fay"})), Shown{"4 Fay"});
+    // Replaced twice before a look: still only the record never seen.
+    follower.fileReplaced();
+    follower.fileReplaced();
+    EXPECT_EQ(look(follower, bytesOf({"Eve", "Fay", "Gus"})), Shown{"3 Gus"});
+}
+
+TEST(RecordFollowerTest, ARecordWrittenOverAFinalCode26ComesOnce) {
+    ScratchFolder folder;
+    folder.write("MESSAGE.TXT", bytesOf({"Ann"}) + "\x1a");
+    RecordFollower follower;
+    EXPECT_EQ(look(follower, folder.read("MESSAGE.TXT")), Shown{"1 Ann"});
+    // The desk's own append puts the next record where the mark was.
+    MessageFile::appendRecord(message("Bob"), "MESSAGE.TXT");
+    ASSERT_EQ(folder.read("MESSAGE.TXT"), bytesOf({"Ann", "Bob"}));
+    EXPECT_EQ(look(follower, folder.read("MESSAGE.TXT")), Shown{"2 Bob"});
+    EXPECT_EQ(look(follower, folder.read("MESSAGE.TXT")), Shown{});
+    // A mark in the middle of a record holds the record back until it is written over.
+    const std::string partial = bytesOf({"Ann", "Bob"}) + bytesOf({"Cy"}).substr(0, 40);
+    EXPECT_EQ(look(follower, partial + "\x1a"), Shown{});
+    EXPECT_EQ(look(follower, bytesOf({"Ann", "Bob", "Cy"})), Shown{"3 Cy"});
+}
+
+TEST(RecordFollowerTest, ATornTailCutBackIsNoLossAndNoRepeat) {
+    RecordFollower follower;
+    const std::string torn = bytesOf({"Ann"}) + bytesOf({"Bob"}).substr(0, 70);
+    EXPECT_EQ(look(follower, torn), Shown{"1 Ann"});
+    EXPECT_EQ(look(follower, bytesOf({"Ann"})), Shown{});
+    EXPECT_EQ(look(follower, bytesOf({"Ann", "Cy"})), Shown{"2 Cy"});
+}
+
+struct ResumeCase {
+    std::string name;
+    std::string fileNow;
+    Shown expected;
+};
+
+void PrintTo(const ResumeCase& resumeCase, std::ostream* out) { *out << resumeCase.name; }
+
+// A watch that ran before knew the records Ann, Bob; what the file holds when it starts again.
+const ResumeCase ResumeCases[] = {
+    {"unchanged", bytesOf({"Ann", "Bob"}), {}},
+    {"grown", bytesOf({"Ann", "Bob", "Cy", "Dee"}), {"3 Cy", "4 Dee"}},
+    {"first deleted by number then one more", bytesOf({"Bob", "Cy"}), {"2 Cy"}},
+    {"deleted and a new one", bytesOf({"Cy"}), {"1 Cy"}},
+    {"deleted", "", {}},
+    {"grown by half a record", bytesOf({"Ann", "Bob"}) + bytesOf({"Cy"}).substr(0, 20), {}},
+};
+
+class RecordFollowerResumeTest : public ::testing::TestWithParam<ResumeCase> {};
+
+TEST_P(RecordFollowerResumeTest, NeitherRepeatsNorMisses) {
+    RecordFollower before;
+    look(before, bytesOf({"Ann", "Bob"}));
+    RecordFollower after(before.knownRecords());
+    EXPECT_EQ(look(after, GetParam().fileNow), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RecordFollowerResumeTest, ::testing::ValuesIn(ResumeCases),
+                         leavemsg::testing::CaseName{});
+
+}  // namespace
