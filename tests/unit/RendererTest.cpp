@@ -1,0 +1,422 @@
+// The renderer's bytes, replayed into a model terminal, must leave on the
+// screen exactly the cells wanted, in the colours each terminal type can show,
+// whatever was shown before; and an idle clock costs a few bytes a second.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/GlyphTable.h"
+#include "console/Renderer.h"
+#include "console/TerminalCapabilities.h"
+#include "support/TerminalModel.h"
+
+using namespace leavemsg;
+using namespace leavemsg::testing;
+
+namespace {
+
+// How a terminal type shows the PC's colours.
+enum class Colours {
+    Sixteen,         // bright foregrounds are colours 8-15
+    EightWithBold,   // bright foregrounds are colours 0-7 in bold (the Linux console)
+    None,            // bright in bold, backgrounds other than black in reverse video
+};
+
+struct TerminalKind {
+    const char* name;
+    Colours colours;
+};
+
+const TerminalKind Kinds[] = {
+    {"linux", Colours::EightWithBold}, {"xterm-256color", Colours::Sixteen}, {"screen", Colours::EightWithBold},
+    {"tmux-256color", Colours::Sixteen}, {"vt220", Colours::None},
+};
+
+// The ANSI colour number of each PC colour: black, blue, green, cyan, red,
+// magenta, brown, white are ANSI black, blue (4), green (2), cyan (6), red (1),
+// magenta (5), yellow (3), white.
+constexpr int AnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+const TerminalCapabilities& capabilitiesOf(const std::string& name) {
+    static std::map<std::string, TerminalCapabilities> loaded;
+    auto found = loaded.find(name);
+    if (found == loaded.end()) {
+        const int output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        auto caps = loadTerminalCapabilities(name.c_str(), output, true);
+        ::close(output);
+        if (!caps) throw std::runtime_error("no terminfo entry for " + name);
+        found = loaded.emplace(name, std::move(*caps)).first;
+    }
+    return found->second;
+}
+
+// What a cell must look like on the screen, from the table of colours above.
+struct Look {
+    Colours colours;
+    bool bold = true;
+    bool blink = true;
+    bool reverse = true;
+};
+
+ModelCell expectedCell(const Cell& cell, const Look& look) {
+    ModelCell expected;
+    expected.glyph = utf8Of(glyphOf(cell.character));
+    const int foreground = cell.foreground();
+    const int background = cell.background();
+    switch (look.colours) {
+        case Colours::Sixteen:
+            expected.foreground = AnsiOfPc[foreground & 7] + (foreground >= 8 ? 8 : 0);
+            expected.background = AnsiOfPc[background];
+            break;
+        case Colours::EightWithBold:
+            expected.foreground = AnsiOfPc[foreground & 7];
+            expected.background = AnsiOfPc[background];
+            expected.bold = foreground >= 8 && look.bold;
+            break;
+        case Colours::None:
+            expected.bold = foreground >= 8 && look.bold;
+            expected.reverse = background != 0 && look.reverse;
+            if (foreground == background) expected.glyph = " ";  // hidden text stays hidden
+            break;
+    }
+    expected.blink = cell.blinking() && look.blink;
+    return expected;
+}
+
+// A terminal of one type: frames are rendered and replayed into its model.
+class ModelScreen {
+public:
+    ModelScreen(TerminalCapabilities caps, Look look, bool lateWrap = true)
+        : caps_(std::move(caps)), look_(look), model_(ScreenRows, ScreenColumns, lateWrap) {}
+
+    std::string show(const ScreenCells& cells, CursorState cursor) {
+        Frame frame = renderFrame(caps_, shown_, cells, cursor);
+        model_.feed(frame.bytes);
+        shown_ = frame.shown;
+        wanted_ = cells;
+        cursor_ = cursor;
+        return frame.bytes;
+    }
+
+    // As after a resize: the next frame may not rely on anything shown.
+    void forget() { shown_.cellsKnown = false; }
+
+    // Every cell as wanted, the cursor where wanted, and no stray bytes.
+    ::testing::AssertionResult matches(bool checkCorner = true) const {
+        if (!model_.errors().empty()) return ::testing::AssertionFailure() << "unexpected bytes: " << model_.errors()[0];
+        if (model_.scrolls() != 0) return ::testing::AssertionFailure() << "the screen scrolled";
+        for (int row = 1; row <= ScreenRows; ++row) {
+            for (int column = 1; column <= ScreenColumns; ++column) {
+                if (!checkCorner && row == ScreenRows && column == ScreenColumns) continue;
+                const Cell& cell = wanted_[cellIndex(row, column)];
+                const ModelCell& actual = model_.cell(row, column);
+                const ModelCell expected = expectedCell(cell, look_);
+                if (actual != expected) {
+                    return ::testing::AssertionFailure()
+                           << "row " << row << " column " << column << ": shows '" << actual.glyph << "' fg "
+                           << actual.foreground << " bg " << actual.background << " bold " << actual.bold
+                           << " blink " << actual.blink << " reverse " << actual.reverse << ", wanted '"
+                           << expected.glyph << "' fg " << expected.foreground << " bg " << expected.background
+                           << " bold " << expected.bold << " blink " << expected.blink << " reverse "
+                           << expected.reverse;
+                }
+            }
+        }
+        if (model_.cursorVisible() != cursor_.visible) {
+            return ::testing::AssertionFailure() << "cursor visible: " << model_.cursorVisible();
+        }
+        if (cursor_.visible && (model_.cursorRow() != cursor_.row || model_.cursorColumn() != cursor_.column)) {
+            return ::testing::AssertionFailure() << "cursor at " << model_.cursorRow() << "," << model_.cursorColumn()
+                                                 << ", wanted " << cursor_.row << "," << cursor_.column;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    const TerminalModel& model() const { return model_; }
+    const TerminalCapabilities& caps() const { return caps_; }
+
+private:
+    TerminalCapabilities caps_;
+    Look look_;
+    TerminalModel model_;
+    ShownTerminal shown_;
+    ScreenCells wanted_{};
+    CursorState cursor_{};
+};
+
+ModelScreen screenOf(const TerminalKind& kind) { return ModelScreen(capabilitiesOf(kind.name), Look{kind.colours}); }
+
+void write(ScreenCells& cells, int row, int column, std::string_view text, std::uint8_t attribute) {
+    for (char c : text) cells[cellIndex(row, column++)] = Cell{static_cast<std::uint8_t>(c), attribute};
+}
+
+void fill(ScreenCells& cells, std::uint8_t attribute) { cells.fill(Cell{' ', attribute}); }
+
+// Something like the main screen: red all over, a frame in bright white on
+// black, the clock in yellow on black, a blinking line.
+ScreenCells mainScreenLike() {
+    ScreenCells cells;
+    fill(cells, makeAttribute(15, 4));
+    for (int row = 3; row <= 16; ++row) write(cells, row, 5, std::string(71, '\xCD'), makeAttribute(15, 0));
+    write(cells, 4, 66, "09:07:05", makeAttribute(14, 0));
+    write(cells, 12, 20, "Press ENTER", makeAttribute(30, 0));
+    write(cells, 17, 5, " Name: Ann", makeAttribute(15, 4));
+    return cells;
+}
+
+TEST(RendererTest, LoadsEachTerminalTypeAsItsEntrySays) {
+    struct Case {
+        const char* name;
+        bool colours;
+        bool brightAsColours;
+        bool alternateScreen;
+    };
+    const Case cases[] = {
+        {"linux", true, false, false},         {"xterm-256color", true, true, true}, {"screen", true, false, true},
+        {"tmux-256color", true, true, true},   {"vt220", false, false, false},
+    };
+    for (const Case& c : cases) {
+        const TerminalCapabilities& caps = capabilitiesOf(c.name);
+        EXPECT_EQ(caps.hasColours(), c.colours) << c.name;
+        EXPECT_EQ(caps.brightAsColours(), c.brightAsColours) << c.name;
+        EXPECT_EQ(!caps.exitFullScreen.empty(), c.alternateScreen) << c.name;
+        EXPECT_FALSE(caps.bold.empty()) << c.name;
+        EXPECT_FALSE(caps.blink.empty()) << c.name;
+        EXPECT_EQ(caps.moveTo.size(), static_cast<std::size_t>(ScreenCellCount)) << c.name;
+    }
+    EXPECT_EQ(capabilitiesOf("linux").moveTo[cellIndex(25, 80)], "\x1b[25;80H");
+}
+
+TEST(RendererTest, TerminalsWithoutAnEntryOrACursorAreRefused) {
+    const int output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    EXPECT_FALSE(loadTerminalCapabilities("no-such-terminal-type", output, true));
+    EXPECT_FALSE(loadTerminalCapabilities("dumb", output, true));  // cannot place the cursor
+    ::close(output);
+}
+
+TEST(RendererTest, FramesLeaveTheWantedCellsOnEveryTerminalType) {
+    // Each step changes the screen as the program's screens do; after each one
+    // the model must show exactly the wanted cells and cursor.
+    struct Step {
+        const char* what;
+        void (*change)(ScreenCells&, CursorState&);
+    };
+    const Step steps[] = {
+        {"the whole screen at first", [](ScreenCells& cells, CursorState& cursor) {
+             cells = mainScreenLike();
+             cursor = {5, 1, false};
+         }},
+        {"a run inside a row", [](ScreenCells& cells, CursorState&) {
+             write(cells, 9, 7, "Hello there", makeAttribute(14, 0));
+         }},
+        {"the last column, then the next row's first", [](ScreenCells& cells, CursorState&) {
+             write(cells, 20, 79, "ab", makeAttribute(14, 4));
+             write(cells, 21, 1, "c", makeAttribute(7, 0));
+         }},
+        {"bold and blink taken off again", [](ScreenCells& cells, CursorState&) {
+             write(cells, 12, 20, "Press ENTER", makeAttribute(7, 0));
+             write(cells, 4, 66, "09:07:06", makeAttribute(6, 1));
+         }},
+        {"the cursor shown in a field", [](ScreenCells& cells, CursorState& cursor) {
+             write(cells, 17, 12, "Ann", makeAttribute(14, 4));
+             cursor = {17, 15, true};
+         }},
+        {"a cell changed while the cursor shows", [](ScreenCells& cells, CursorState&) {
+             write(cells, 4, 73, "7", makeAttribute(14, 0));
+         }},
+        {"the bottom-right corner", [](ScreenCells& cells, CursorState& cursor) {
+             write(cells, 25, 78, "xyz", makeAttribute(10, 2));
+             cursor = {25, 80, true};
+         }},
+        {"masked text, every code and the cursor hidden", [](ScreenCells& cells, CursorState& cursor) {
+             write(cells, 18, 16, "****", makeAttribute(4, 4));
+             for (int code = 0; code < 256; ++code) cells[cellIndex(22, 1) + code] = Cell{static_cast<std::uint8_t>(code), 0x1E};
+             cursor.visible = false;
+         }},
+        {"cleared in white on black", [](ScreenCells& cells, CursorState& cursor) {
+             fill(cells, makeAttribute(7, 0));
+             cursor = {1, 1, true};
+         }},
+    };
+    for (const TerminalKind& kind : Kinds) {
+        ModelScreen screen = screenOf(kind);
+        ScreenCells cells{};
+        CursorState cursor{};
+        for (const Step& step : steps) {
+            step.change(cells, cursor);
+            screen.show(cells, cursor);
+            EXPECT_TRUE(screen.matches()) << kind.name << ", " << step.what;
+        }
+    }
+}
+
+TEST(RendererTest, RandomChangesAlwaysLeaveTheWantedScreen) {
+    for (const TerminalKind& kind : Kinds) {
+        std::mt19937 random(20261222);
+        const auto below = [&random](int limit) { return static_cast<int>(random() % static_cast<unsigned>(limit)); };
+        const auto anyCell = [&]() { return Cell{static_cast<std::uint8_t>(below(256)), static_cast<std::uint8_t>(below(256))}; };
+
+        ModelScreen screen = screenOf(kind);
+        ScreenCells cells{};
+        for (Cell& cell : cells) cell = anyCell();
+        CursorState cursor{1, 1, false};
+        for (int frame = 0; frame < 300; ++frame) {
+            switch (below(10)) {
+                case 0:  // a clear screen
+                    fill(cells, static_cast<std::uint8_t>(below(256)));
+                    break;
+                case 1:  // a resize: nothing shown can be relied on
+                    screen.forget();
+                    break;
+                case 2:
+                case 3:
+                case 4: {  // a text written in one attribute
+                    const int start = below(ScreenCellCount);
+                    const int length = 1 + below(120);
+                    const auto attribute = static_cast<std::uint8_t>(below(256));
+                    for (int k = start; k < std::min(start + length, ScreenCellCount); ++k) {
+                        cells[k] = Cell{static_cast<std::uint8_t>(32 + below(95)), attribute};
+                    }
+                    break;
+                }
+                default:  // cells here and there
+                    for (int k = below(30); k >= 0; --k) cells[below(ScreenCellCount)] = anyCell();
+            }
+            if (below(4) == 0) cursor = {1 + below(ScreenRows), 1 + below(ScreenColumns), below(2) == 0};
+            screen.show(cells, cursor);
+            ASSERT_TRUE(screen.matches()) << kind.name << ", frame " << frame;
+        }
+    }
+}
+
+TEST(RendererTest, AFullRedrawAndTheChangesSinceShowTheSameScreen) {
+    for (const TerminalKind& kind : Kinds) {
+        ModelScreen changed = screenOf(kind);
+        ScreenCells cells = mainScreenLike();
+        changed.show(cells, {5, 1, false});
+        write(cells, 9, 7, "A message line", makeAttribute(14, 0));
+        write(cells, 4, 66, "09:07:06", makeAttribute(14, 0));
+        changed.show(cells, {9, 21, true});
+
+        ModelScreen redrawn = screenOf(kind);
+        redrawn.show(cells, {9, 21, true});
+        for (int row = 1; row <= ScreenRows; ++row) {
+            for (int column = 1; column <= ScreenColumns; ++column) {
+                EXPECT_EQ(changed.model().cell(row, column), redrawn.model().cell(row, column))
+                    << kind.name << " row " << row << " column " << column;
+            }
+        }
+    }
+}
+
+TEST(RendererTest, AnIdleClockCostsACursorStepAndADigit) {
+    for (const TerminalKind& kind : Kinds) {
+        ModelScreen screen = screenOf(kind);
+        ScreenCells cells = mainScreenLike();
+        const CursorState hidden{5, 1, false};
+        screen.show(cells, hidden);
+        EXPECT_EQ(screen.show(cells, hidden), "") << kind.name << ": nothing changed, nothing sent";
+        // The first tick after a full draw moves there and sets the clock's colours.
+        write(cells, 4, 73, "6", makeAttribute(14, 0));
+        screen.show(cells, hidden);
+        for (const char* second : {"7", "8", "9"}) {
+            write(cells, 4, 73, second, makeAttribute(14, 0));
+            const std::string bytes = screen.show(cells, hidden);
+            EXPECT_LE(bytes.size(), 4u) << kind.name << " at second " << second;
+            // The clock's colours are still set from the frame before.
+            EXPECT_EQ(bytes.find(screen.caps().exitAttributes), std::string::npos) << kind.name;
+            EXPECT_TRUE(screen.matches()) << kind.name;
+        }
+        write(cells, 4, 69, "8:00", makeAttribute(14, 0));  // a new minute: three digits change
+        EXPECT_LE(screen.show(cells, hidden).size(), 10u) << kind.name;
+        EXPECT_TRUE(screen.matches()) << kind.name;
+    }
+}
+
+TEST(RendererTest, TerminalsWithoutSomeAttributesStillShowEveryCharacter) {
+    struct Case {
+        const char* what;
+        bool bold;
+        bool blink;
+        bool reverse;
+    };
+    const Case cases[] = {{"no blink", true, false, true}, {"no reverse", true, true, false}, {"plain", false, false, false}};
+    for (const Case& c : cases) {
+        TerminalCapabilities caps = capabilitiesOf("vt220");
+        if (!c.bold) caps.bold.clear();
+        if (!c.blink) caps.blink.clear();
+        if (!c.reverse) caps.reverse.clear();
+        ModelScreen screen(caps, Look{Colours::None, c.bold, c.blink, c.reverse});
+        ScreenCells cells = mainScreenLike();
+        screen.show(cells, {5, 1, false});
+        write(cells, 18, 16, "****", makeAttribute(4, 4));
+        write(cells, 12, 20, "Press ENTER", makeAttribute(7, 0));
+        screen.show(cells, {18, 20, true});
+        EXPECT_TRUE(screen.matches()) << c.what;
+    }
+}
+
+TEST(RendererTest, TheBottomRightCornerNeverScrollsATerminalThatWrapsAtOnce) {
+    // A terminal with automatic margins but without the late wrap (am, no xenl):
+    // writing the last cell would scroll the screen up by a row.
+    for (const bool marginsCanBeTurnedOff : {true, false}) {
+        TerminalCapabilities caps = capabilitiesOf("vt220");
+        caps.lateWrap = false;
+        if (!marginsCanBeTurnedOff) {
+            caps.autoMarginsOff.clear();
+            caps.autoMarginsOn.clear();
+        }
+        ModelScreen screen(caps, Look{Colours::None}, false);
+        ScreenCells cells = mainScreenLike();
+        write(cells, 25, 79, "yz", makeAttribute(15, 0));
+        write(cells, 1, 1, "top row", makeAttribute(15, 0));
+        screen.show(cells, {1, 1, false});
+        // Where the corner cannot be written safely it is left out; nothing else is.
+        EXPECT_TRUE(screen.matches(marginsCanBeTurnedOff)) << "margins off: " << marginsCanBeTurnedOff;
+        EXPECT_TRUE(screen.model().autoWrap());
+    }
+}
+
+TEST(RendererTest, TheNoticeBlanksTheWindowAndTheNextFrameDrawsEverything) {
+    const TerminalCapabilities& caps = capabilitiesOf("xterm-256color");
+    TerminalModel model(10, 40);
+    const Frame notice = renderNotice(caps, "Please make this window larger than it is", 40);
+    model.feed(notice.bytes);
+    EXPECT_EQ(model.rowText(1), "Please make this window larger than it i");
+    EXPECT_FALSE(model.cursorVisible());
+    EXPECT_TRUE(model.errors().empty());
+
+    const Frame next = renderFrame(caps, notice.shown, mainScreenLike(), {5, 1, false});
+    TerminalModel full;
+    full.feed(next.bytes);
+    EXPECT_EQ(full.rowText(4).substr(0, 4 + 3 * 3), "    ═══");
+    EXPECT_EQ(full.cell(25, 80).background, 1);  // red, drawn although it was red before the notice too
+}
+
+TEST(RendererTest, GivingTheTerminalBackLeavesItPlainWithTheCursorShown) {
+    for (const TerminalKind& kind : Kinds) {
+        const TerminalCapabilities& caps = capabilitiesOf(kind.name);
+        TerminalModel model;
+        model.feed(takeOverBytes(caps));
+        const Frame frame = renderFrame(caps, ShownTerminal{}, mainScreenLike(), {5, 1, false});
+        model.feed(frame.bytes);
+        model.feed(giveBackBytes(caps));
+        EXPECT_TRUE(model.errors().empty()) << kind.name << ": " << model.errors().front();
+        EXPECT_TRUE(model.cursorVisible()) << kind.name;
+        EXPECT_EQ(model.pen(), ModelCell{}) << kind.name;
+        EXPECT_FALSE(model.alternateScreen()) << kind.name;
+        if (caps.exitFullScreen.empty()) {
+            // No alternate screen: the shell's prompt comes on the last row.
+            EXPECT_EQ(model.cursorRow(), 25) << kind.name;
+            EXPECT_EQ(model.cursorColumn(), 1) << kind.name;
+        }
+    }
+}
+
+}  // namespace
