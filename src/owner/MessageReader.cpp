@@ -1,6 +1,8 @@
 // R at the private menu: the stored messages, one at a time, in the frame's
 // message area.
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "console/Console.h"
 #include "screens/MessageArea.h"
@@ -20,18 +22,25 @@ namespace {
 
 constexpr int MostRecordsPerReading = 100;
 
+// A field as far as its cells go. The entry form never stores a longer one,
+// but a file that was damaged or edited by hand may hold fields of any
+// length, and they must not run over the frame, the panel or the clock.
+std::string_view clipped(const std::string& field, int width) {
+    return std::string_view(field).substr(0, static_cast<std::size_t>(width));
+}
+
 void showRecord(Console& console, const MessageRecord& record) {
     namespace area = MessageArea;
     console.setColors(14, 0);
     console.moveCursor(area::StampRow, area::SenderColumn);
-    console.writeLine(record.sender);
+    console.writeLine(clipped(record.sender, area::SenderWidth));
     console.moveCursor(area::StampRow, area::DateColumn);
-    console.writeLine(record.dateText);
+    console.writeLine(clipped(record.dateText, area::DateWidth));
     console.moveCursor(area::StampRow, area::TimeColumn);
-    console.writeLine(record.timeText);
+    console.writeLine(clipped(record.timeText, area::TimeWidth));
     for (int i = 0; i < MessageLineCount; ++i) {
         console.moveCursor(area::FirstLineRow + i, area::LineColumn);
-        console.writeLine(record.lines[static_cast<std::size_t>(i)]);
+        console.writeLine(clipped(record.lines[static_cast<std::size_t>(i)], area::LineWidth));
     }
 }
 
@@ -53,7 +62,7 @@ State runMessageReader(Session& session) {
     // an empty one, its end, a short last record or a read error alike.
     std::optional<InputFile> file;
     try {
-        file.emplace(MessageFileName);
+        file.emplace(MessageFile::openForReading(MessageFileName));  // under the shared lock
         for (int recordNumber = 1; recordNumber <= MostRecordsPerReading; ++recordNumber) {
             std::optional<MessageRecord> record = MessageFile::readRecord(*file);
             if (!record) break;

@@ -27,6 +27,13 @@ std::string timeTextOf(const LocalDateTime& time) {
     return clock.substr(0, 2) + clock.substr(3, 2);
 }
 
+std::string dateTimeTextOf(const LocalDateTime& time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.year % 10000, time.month % 100,
+                  time.day % 100, time.hour % 100, time.minute % 100, time.second % 100);
+    return text;
+}
+
 void refreshTimeText(Session& session) { session.run.timeText = timeTextOf(session.clock.now()); }
 
 }  // namespace leavemsg

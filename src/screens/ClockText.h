@@ -13,6 +13,8 @@ std::string clockText(const LocalDateTime& time);
 std::string dateTextOf(const LocalDateTime& time);
 // hhmm: the hour and minute of the clock text without the colon.
 std::string timeTextOf(const LocalDateTime& time);
+// yyyy-mm-dd hh:mm:ss, for records a person reads later.
+std::string dateTimeTextOf(const LocalDateTime& time);
 
 // Sets RunState's timeText to the hour and minute of the time of day (hhmm).
 void refreshTimeText(Session& session);

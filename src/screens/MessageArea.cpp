@@ -17,13 +17,21 @@ struct BlankRun {
     std::size_t length;
 };
 
+namespace area = MessageArea;
+
 // The message area's cells, blanked in this order.
 constexpr BlankRun MessageAreaRuns[] = {
-    {MessageArea::StampRow, MessageArea::SenderColumn, 16},
-    {MessageArea::StampRow, MessageArea::DateColumn, 8},
-    {MessageArea::StampRow, MessageArea::TimeColumn, 4},
-    {9, 7, 68},  {10, 7, 68}, {11, 7, 68}, {12, 7, 68},
-    {13, 7, 68}, {14, 7, 68}, {15, 7, 68},  // message lines 1-7, columns 7-74
+    {area::StampRow, area::SenderColumn, area::SenderWidth},
+    {area::StampRow, area::DateColumn, area::DateWidth},
+    {area::StampRow, area::TimeColumn, area::TimeWidth},
+    // message lines 1-7, columns 7-74
+    {area::FirstLineRow + 0, area::LineColumn, area::LineWidth},
+    {area::FirstLineRow + 1, area::LineColumn, area::LineWidth},
+    {area::FirstLineRow + 2, area::LineColumn, area::LineWidth},
+    {area::FirstLineRow + 3, area::LineColumn, area::LineWidth},
+    {area::FirstLineRow + 4, area::LineColumn, area::LineWidth},
+    {area::FirstLineRow + 5, area::LineColumn, area::LineWidth},
+    {area::FirstLineRow + 6, area::LineColumn, area::LineWidth},
 };
 
 }  // namespace

@@ -11,14 +11,15 @@ inline constexpr int ClockRow = 4, ClockColumn = 66;
 inline constexpr int MessageCountRow = 21, MessageCountColumn = 69;
 
 // The frame's message area: the sender, date and time after the labels of
-// row 7, and the seven message lines on rows 9-15 from column 7.
+// row 7, and the seven message lines on rows 9-15 from column 7, each with
+// the cells it may fill (a line's run ends at column 74, inside the frame).
 namespace MessageArea {
 inline constexpr int StampRow = 7;
-inline constexpr int SenderColumn = 24;
-inline constexpr int DateColumn = 47;
-inline constexpr int TimeColumn = 66;
+inline constexpr int SenderColumn = 24, SenderWidth = 16;
+inline constexpr int DateColumn = 47, DateWidth = 8;
+inline constexpr int TimeColumn = 66, TimeWidth = 4;
 inline constexpr int FirstLineRow = 9;
-inline constexpr int LineColumn = 7;
+inline constexpr int LineColumn = 7, LineWidth = 68;
 }  // namespace MessageArea
 
 }  // namespace leavemsg

@@ -6,6 +6,7 @@ namespace leavemsg {
 
 class Console;
 class Clock;
+class FailureLog;
 struct RunState;
 
 // The screens of the program. Each is one function that draws, polls and
@@ -37,11 +38,13 @@ enum class State {
 
 inline constexpr std::size_t ScreenStateCount = static_cast<std::size_t>(State::Ended);
 
-// What every screen works with: the console, the clock and the one RunState.
+// What every screen works with: the console, the clock, the one RunState,
+// and where wrong passwords are reported.
 struct Session {
     Console& console;
     const Clock& clock;
     RunState& run;
+    FailureLog& failureLog;
 };
 
 using StateFunction = State (*)(Session&);

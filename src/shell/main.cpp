@@ -9,6 +9,7 @@
 #include "console/CursesTerminal.h"
 #include "shell/Program.h"
 #include "screens/RunState.h"
+#include "screens/SystemJournal.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
         Console console(terminal);
         SystemClock clock;
         RunState run;
-        Session session{console, clock, run};
+        SystemJournal journal;
+        Session session{console, clock, run, journal};
         result = runProgram(session);
     } catch (const TerminationRequested& termination) {
         return 128 + termination.signalNumber;

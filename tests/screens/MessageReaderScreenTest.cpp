@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "OwnerScreenTestSupport.h"
+#include "ScreenChanges.h"
 
 namespace leavemsg::testing {
 namespace {
@@ -113,6 +114,37 @@ TEST_F(MessageReader, ShortLastRecordIsNotShown) {
     expectRecordShown(1);
     readWithKeys(1);
     expectEndMessageShown();
+}
+
+TEST_F(MessageReader, FieldsTooLongForTheirCellsAreClippedToTheMessageArea) {
+    // A damaged file: every field far longer than the entry form ever stores,
+    // each beginning with a text of its own so a shift would show.
+    std::string bytes = "\"Sender-ABCDEFGHI" + std::string(2000, 's') + "\",\"12/31/99" + std::string(300, 'd') +
+                        "\",\"2359" + std::string(500, '9') + "\"\r\n";
+    for (int i = 1; i <= 7; ++i) {
+        bytes += "\"Line " + std::to_string(i) + std::string(62, '-') + "END" + std::string(2000, 'x') + "\"\r\n";
+    }
+    folder.write("MESSAGE.TXT", bytes);
+    const ScreenCells menu = console.cells();
+
+    readWithKeys(0);
+    // The frame's rows with the fields, each cut at the end of its cells.
+    EXPECT_EQ(row(7), blanks(4) + "║ Message Left By: Sender-ABCDEFGHI Date: 12/31/99" + blanks(5) + "Time: 2359" +
+                          blanks(5) + "║" + blanks(5));
+    for (int i = 1; i <= 7; ++i) {
+        EXPECT_EQ(row(8 + i), blanks(4) + "║ Line " + std::to_string(i) + std::string(62, '-') + "║" + blanks(5))
+            << "line " << i;
+        EXPECT_TRUE(rowHasColors(console, 8 + i, 7, 74, 14, 0));
+    }
+    // Nothing changed outside the message area and the menu line, which asks for a key.
+    EXPECT_TRUE(unchangedOutside(menu, console.cells(),
+                                 {{7, 7, 24, 39}, {7, 7, 47, 54}, {7, 7, 66, 69}, {9, 15, 7, 74}, {17, 17, 4, 76}}));
+    EXPECT_EQ(row(17, 4, 76), ContinueLine);
+
+    readWithKeys(1);
+    expectEndMessageShown();
+    readWithKeys(2);
+    expectBackAtTheMenuLine();
 }
 
 TEST_F(MessageReader, AtMostAHundredRecordsAReadingAndTheNextStartsAtTheFirst) {

@@ -14,6 +14,7 @@
 #include "console/Clock.h"
 #include "console/Console.h"
 #include "console/GlyphTable.h"
+#include "RecordingFailureLog.h"
 #include "screens/RunState.h"
 #include "screens/State.h"
 #include "shell/Program.h"
@@ -74,7 +75,8 @@ protected:
     Console console{terminal};
     FixedClock clock{DefaultTime};
     RunState run;
-    Session session{console, clock, run};
+    RecordingFailureLog failureLog;
+    Session session{console, clock, run, failureLog};
     ScratchFolder folder;
 
     // Runs the program from `start` until it ends or the key script runs out.

@@ -1,0 +1,68 @@
+#include "files/PasswordFailureFile.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <string_view>
+
+#include "files/FieldSyntax.h"
+#include "files/FileFailure.h"
+#include "files/InputFile.h"
+#include "files/ReplaceFile.h"
+
+namespace leavemsg::PasswordFailureFile {
+
+namespace {
+
+constexpr std::size_t MostCountDigits = 9;
+
+bool allDigits(std::string_view text) {
+    for (const char c : text) {
+        if (std::isdigit(static_cast<unsigned char>(c)) == 0) return false;
+    }
+    return true;
+}
+
+// "yyyy-mm-dd hh:mm:ss" exactly: digits where the pattern has 9. Nothing else
+// is passed on, so a damaged file cannot put control bytes on a terminal.
+bool isTimeText(std::string_view text) {
+    constexpr std::string_view Pattern = "9999-99-99 99:99:99";
+    if (text.size() != Pattern.size()) return false;
+    for (std::size_t i = 0; i < Pattern.size(); ++i) {
+        const bool digitWanted = Pattern[i] == '9';
+        const bool isDigit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+        if (digitWanted ? !isDigit : text[i] != Pattern[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<PasswordFailures> read(const std::string& path) {
+    std::optional<InputFile> file;
+    try {
+        file.emplace(path);
+    } catch (const FileFailure& failure) {
+        if (failure.reason() == FileFailure::Reason::NotFound) return PasswordFailures{};
+        throw;
+    }
+    const std::optional<std::string> count = FieldSyntax::readField(*file);
+    const std::optional<std::string> lastAt = FieldSyntax::readField(*file);
+    if (!count || !lastAt || FieldSyntax::readField(*file)) return std::nullopt;
+    if (count->empty() || count->size() > MostCountDigits || !allDigits(*count)) return std::nullopt;
+    if (!isTimeText(*lastAt)) return std::nullopt;
+    return PasswordFailures{std::stoi(*count), *lastAt};
+}
+
+void store(const std::string& path, const PasswordFailures& failures) {
+    replaceFile(path, FieldSyntax::fieldLine({std::to_string(failures.inARow), failures.lastAt}), 0600);
+}
+
+void clear(const std::string& path) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        throw FileFailure::fromErrno(path, FileFailure::Reason::DeleteFailed, errno);
+    }
+}
+
+}  // namespace leavemsg::PasswordFailureFile

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "screens/FailureLog.h"
+
+namespace leavemsg {
+
+// The system journal through syslog(3), under the name "leavemsg" in the
+// authpriv facility, where login failures go. Opened for as long as it lives.
+class SystemJournal final : public FailureLog {
+public:
+    SystemJournal();
+    ~SystemJournal() override;
+    SystemJournal(const SystemJournal&) = delete;
+    SystemJournal& operator=(const SystemJournal&) = delete;
+
+    // "wrong password at the desk (3 in a row)", a warning.
+    void wrongPassword(int failuresInARow) override;
+};
+
+}  // namespace leavemsg
