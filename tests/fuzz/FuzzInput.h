@@ -1,5 +1,6 @@
 #pragma once
-// Fuzz input as an open file: an anonymous file in memory holding the bytes.
+// Fuzz input as an open file (an anonymous file in memory holding the bytes),
+// and as keys for the scripted terminal.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -7,6 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
+
+#include "console/Key.h"
+#include "support/ScriptedTerminal.h"
 
 namespace leavemsg::fuzzing {
 
@@ -22,6 +27,25 @@ inline int memoryFileOf(const std::uint8_t* data, std::size_t size) {
     }
     if (::lseek(descriptor, 0, SEEK_SET) != 0) std::abort();
     return descriptor;
+}
+
+// Bytes read as keys, so that a few bytes reach any key a screen reads:
+// IdlePollByte is a poll that finds no key, ExtendedKeyByte and the byte after
+// it are the extended key of that scan code, every other byte is the
+// one-character key of that code (letters, Enter 13, Backspace 8, Esc 27, ...).
+inline constexpr std::uint8_t IdlePollByte = 0xFF;
+inline constexpr std::uint8_t ExtendedKeyByte = 0xE0;
+
+inline void pushKeysOf(ScriptedTerminal& terminal, std::span<const std::uint8_t> bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == IdlePollByte) {
+            terminal.pushIdlePolls(1);
+        } else if (bytes[i] == ExtendedKeyByte) {
+            if (++i < bytes.size()) terminal.pushKey(keys::extended(bytes[i]));
+        } else {
+            terminal.pushKey(keys::character(static_cast<char>(bytes[i])));
+        }
+    }
 }
 
 }  // namespace leavemsg::fuzzing

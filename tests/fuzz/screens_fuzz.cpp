@@ -1,0 +1,133 @@
+// Arbitrary key scripts through every screen: the whole program from its
+// start-up screen on the scripted terminal, with a fixed clock, in a scratch
+// folder holding a splash image and a plain-text password ("secret"; a hashed
+// one would make every check slow). The program must never crash, never hand
+// on to a state its row of the state table does not list (a logic_error), and
+// MESSAGE.TXT must hold whole records only, byte for byte as they are written.
+//
+// Input: byte 0 picks the folder (bit 0: MESSAGE.TXT starts with two
+// messages, bit 1: no USR.SCR, bit 2: no PW.TXT); the rest are keys (see
+// FuzzInput.h). The run ends where the program ends or the keys run out.
+
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+#include "FuzzInput.h"
+#include "console/Clock.h"
+#include "console/Console.h"
+#include "files/FileNames.h"
+#include "files/InputFile.h"
+#include "files/MessageFile.h"
+#include "screens/FailureLog.h"
+#include "screens/RunState.h"
+#include "shell/Program.h"
+#include "support/ImageBytes.h"
+#include "support/ScriptedTerminal.h"
+
+using namespace leavemsg;
+
+namespace {
+
+constexpr std::uint8_t WithMessages = 0x01, WithoutSplash = 0x02, WithoutPassword = 0x04;
+constexpr LocalDateTime Morning{2001, 3, 5, 9, 7, 5};
+
+class NoFailureLog final : public FailureLog {
+public:
+    void wrongPassword(int) override {}
+};
+
+// The folder the program runs in for the whole fuzzing process; it is made
+// once and emptied before every input.
+class FuzzFolder {
+public:
+    FuzzFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "leavemsg-screens-fuzz-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        path_ = pattern;
+        std::filesystem::current_path(path_);
+    }
+    ~FuzzFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    FuzzFolder(const FuzzFolder&) = delete;
+    FuzzFolder& operator=(const FuzzFolder&) = delete;
+
+    void empty() const {
+        for (const auto& entry : std::filesystem::directory_iterator(path_)) std::filesystem::remove_all(entry.path());
+    }
+    void write(const char* name, const std::string& bytes) const {
+        std::ofstream file(path_ / name, std::ios::binary);
+        file << bytes;
+    }
+    std::optional<std::string> read(const char* name) const {
+        std::ifstream file(path_ / name, std::ios::binary);
+        if (!file) return std::nullopt;
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+MessageRecord messageOf(const std::string& sender, const std::string& line) {
+    MessageRecord record;
+    record.sender = sender + std::string(16 - sender.size(), ' ');
+    record.dateText = "03/05/01";
+    record.timeText = "0907";
+    record.lines[0] = line + std::string(67 - line.size(), ' ');
+    return record;
+}
+
+// MESSAGE.TXT, when there is one, reads as whole records that make up the file exactly.
+void requireWholeRecords(const FuzzFolder& folder) {
+    const std::optional<std::string> bytes = folder.read(MessageFileName);
+    if (!bytes) return;
+    InputFile file(MessageFileName);
+    std::string recordsRead;
+    while (const std::optional<MessageRecord> record = MessageFile::readRecord(file)) {
+        recordsRead += MessageFile::recordBytes(*record);
+    }
+    if (recordsRead != *bytes) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const FuzzFolder folder;
+    if (size < 1) return 0;
+    folder.empty();
+    if ((data[0] & WithoutSplash) == 0) folder.write(SplashImageFileName, testing::wholeScreenImage());
+    if ((data[0] & WithoutPassword) == 0) folder.write(PasswordFileName, "\"secret\"\r\n");
+    if ((data[0] & WithMessages) != 0) {
+        folder.write(MessageFileName, MessageFile::recordBytes(messageOf("Front desk", "Parcel arrived")) +
+                                          MessageFile::recordBytes(messageOf("Bob", "Call me back")));
+    }
+
+    ScriptedTerminal terminal;
+    fuzzing::pushKeysOf(terminal, std::span(data + 1, size - 1));
+    Console console(terminal);
+    FixedClock clock(Morning);
+    RunState run;
+    NoFailureLog failureLog;
+    Session session{console, clock, run, failureLog};
+    try {
+        runProgram(session, State::StartupScreen);
+    } catch (const ScriptExhausted&) {
+        // The program was still waiting for a key: where a run of the fuzzer ends.
+    } catch (const std::logic_error&) {
+        std::abort();  // a screen left the state table
+    }
+    requireWholeRecords(folder);
+    return 0;
+}
