@@ -1,4 +1,6 @@
 // leavemsg-admin preview [FILE]: shows a screen image in this terminal.
+#include <unistd.h>
+
 #include <array>
 #include <iostream>
 
@@ -18,7 +20,8 @@ constexpr std::string_view PreviewHelp =
     "Shows a screen image (by default USR.SCR in the current folder) in this terminal,\n"
     "25 rows of 80 cells in their colours and code page 437 glyphs, and ends. A file\n"
     "that leavemsg could not show is refused with the reason leavemsg would give, and\n"
-    "the exit status is 1. The terminal should show UTF-8 and be 80 columns wide.\n\n"
+    "the exit status is 1. The terminal should show UTF-8 and be 80 columns wide;\n"
+    "the last row has no line end there, so an 80x25 terminal shows the whole image.\n\n"
     "  --help  show this text and end\n";
 
 // The screen's colour numbers (blue 1, red 4) as ANSI's (red 1, blue 4).
@@ -66,7 +69,11 @@ int previewCommand(const Arguments& arguments) {
     ScreenCells cells{};
     const ImageLoadResult result = loadScreenImageFile(cells, path);
     if (!result.loaded) return failure("preview", result.reason);
-    std::cout << terminalTextOf(cells) << std::flush;
+    std::string text = terminalTextOf(cells);
+    // A line end after the last row would scroll an 80x25 terminal's first row
+    // away; a file or a pipe keeps it, so it gets 25 whole lines.
+    if (::isatty(STDOUT_FILENO)) text.pop_back();
+    std::cout << text << std::flush;
     return 0;
 }
 
