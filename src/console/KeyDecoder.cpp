@@ -135,7 +135,7 @@ Sequence scanSequence(std::string_view bytes, bool atEnd) {
     const bool controlSequence = introducer == ControlSequenceIntroducer;
     std::size_t at = 2;
     if (controlSequence && bytes.size() > at && bytes[at] == '[') {
-        if (bytes.size() == at + 1) return Sequence(atEnd ? Sequence::Kind::Unfinished : Sequence::Kind::NeedMore, 0);
+        if (bytes.size() == at + 1) return Sequence(atEnd ? Sequence::Kind::Unfinished : Sequence::Kind::NeedMore, at + 1);
         if (!isFinalByte(bytes[at + 1])) return Sequence(Sequence::Kind::Unfinished, at + 1);
         Sequence sequence(Sequence::Kind::Whole, at + 2);
         sequence.introducer = introducer;
