@@ -28,13 +28,13 @@ enum class Form { ForAPerson, JsonArray, JsonLines };
 // Prints each record as soon as it is read, so memory stays the same
 // whatever the file's size.
 void printMessages(Form form) {
-    const MessageSnapshot snapshot = takeMessageSnapshot(MessageFileName);
+    const MessageSnapshot snapshot = takeMessageSnapshot(MessageFileName, MessageFileWait);
     const MessageText messageText;
     OutputBuffer output;
     std::string& out = output.text();
     if (form == Form::JsonArray) out += '[';
-    if (snapshot.file) {
-        RecordStream records(snapshot.file->get(), MessageFileName, snapshot.length);
+    if (snapshot.file.isOpen()) {
+        RecordStream records(snapshot.file.get(), MessageFileName, snapshot.state.length);
         while (const MessageRecord* record = records.next()) {
             const std::uint64_t number = records.count();
             switch (form) {

@@ -1,6 +1,5 @@
 #include "admin/MessageSnapshot.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -10,20 +9,24 @@
 
 namespace leavemsg::admin {
 
-MessageSnapshot takeMessageSnapshot(const std::string& path) {
-    // TODO(remote): the shared lock of files/
-    auto file = std::make_unique<FileDescriptor>(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (!file->isOpen()) {
-        if (errno == ENOENT) return {};
-        throw FileFailure::fromErrno(path, FileFailure::Reason::ReadFailed, errno);
-    }
+FileState fileStateOf(int descriptor, const std::string& path) {
     struct stat status {};
-    if (::fstat(file->get(), &status) != 0) throw FileFailure::fromErrno(path, FileFailure::Reason::ReadFailed, errno);
+    if (::fstat(descriptor, &status) != 0) throw FileFailure::fromErrno(path, FileFailure::Reason::ReadFailed, errno);
+    return {static_cast<std::uint64_t>(status.st_size), status.st_dev, status.st_ino};
+}
+
+MessageSnapshot takeMessageSnapshot(const std::string& path, LockedFile::WaitLimit waitLimit) {
     MessageSnapshot snapshot;
-    snapshot.length = static_cast<std::uint64_t>(status.st_size);
-    snapshot.device = status.st_dev;
-    snapshot.inode = status.st_ino;
-    snapshot.file = std::move(file);
+    try {
+        LockedFile locked(path, LockedFile::Purpose::Read, waitLimit);
+        snapshot.state = fileStateOf(locked.descriptor(), path);
+        snapshot.file = locked.release();
+    } catch (const FileFailure& failure) {
+        if (failure.reason() == FileFailure::Reason::NotFound) return snapshot;  // no file
+        throw;
+    }
+    // The length is taken; reading goes on without the lock, in the same file.
+    ::flock(snapshot.file.get(), LOCK_UN);
     return snapshot;
 }
 

@@ -1,0 +1,312 @@
+// leavemsg-admin watch: announces each message that comes into MESSAGE.TXT.
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+
+#include "admin/AdminCommands.h"
+#include "admin/MessageCommand.h"
+#include "admin/MessageSnapshot.h"
+#include "admin/MessageText.h"
+#include "admin/OutputBuffer.h"
+#include "admin/RecordFollower.h"
+#include "admin/RecordScanner.h"
+#include "admin/WatchState.h"
+#include "files/FileDescriptor.h"
+#include "files/FileFailure.h"
+#include "files/FileNames.h"
+#include "files/LockedFile.h"
+
+namespace leavemsg::admin {
+
+namespace {
+
+constexpr std::string_view WatchHelp =
+    "Usage: leavemsg-admin watch [--json] [--state FILE] [--exec CMD [ARG...]]\n"
+    "Follows MESSAGE.TXT in the current folder and announces each message that a\n"
+    "visitor leaves, once, in order, as soon as it is whole in the file. It goes on\n"
+    "when the messages are deleted (at the desk or with delete and clear) and the\n"
+    "file made again, and ends on Ctrl+C, SIGTERM or SIGHUP. The messages already\n"
+    "there when it starts for the first time are not announced.\n\n"
+    "  --json          one JSON object a line, as list --json-lines prints them,\n"
+    "                  instead of a line for a person\n"
+    "  --state FILE    remember in FILE which messages were announced, so that a\n"
+    "                  watch started again goes on where this one ended: none\n"
+    "                  repeated, none missed\n"
+    "  --exec CMD ...  run CMD (with the words after it as its arguments, no\n"
+    "                  shell) for each message, the message as one JSON object on\n"
+    "                  its standard input; one at a time, each waits for the one\n"
+    "                  before. A CMD that fails is reported on standard error and\n"
+    "                  the watch goes on. Everything after --exec belongs to CMD.\n"
+    "  --help          show this text and end\n\n"
+    "Recipes for mail, desktop notices, a push service and a systemd unit are in\n"
+    "notify.md beside the manual page.\n";
+
+constexpr std::size_t FirstReadBlock = 256 * 1024;
+
+struct WatchOptions {
+    bool json = false;
+    std::optional<std::string> statePath;
+    std::optional<MessageCommand> command;
+};
+
+// The signals that end the watch, taken as events so that a message being
+// announced is finished and recorded first.
+class EndSignals {
+public:
+    EndSignals() {
+        sigemptyset(&signals_);
+        for (const int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals_, number);
+        if (::sigprocmask(SIG_BLOCK, &signals_, &before_) != 0) throw std::runtime_error(describeError(errno));
+        descriptor_ = FileDescriptor(::signalfd(-1, &signals_, SFD_CLOEXEC));
+        if (!descriptor_.isOpen()) throw std::runtime_error("no signal descriptor: " + describeError(errno));
+        // A program run for a message may close its input early: that is its
+        // business, reported by its status, not a signal that ends the watch.
+        ::signal(SIGPIPE, SIG_IGN);
+    }
+    ~EndSignals() {
+        ::signal(SIGPIPE, SIG_DFL);
+        ::sigprocmask(SIG_SETMASK, &before_, nullptr);
+    }
+    EndSignals(const EndSignals&) = delete;
+    EndSignals& operator=(const EndSignals&) = delete;
+
+    int descriptor() const { return descriptor_.get(); }
+
+private:
+    sigset_t signals_{};
+    sigset_t before_{};
+    FileDescriptor descriptor_;
+};
+
+class Watch {
+public:
+    Watch(WatchOptions options, std::optional<std::vector<RecordFollower::Digest>> known)
+        : options_(std::move(options)),
+          follower_(known ? RecordFollower(std::move(*known)) : RecordFollower()),
+          announceWhatIsThere_(known.has_value()) {}
+
+    int run() {
+        const EndSignals endSignals;
+        // The folder is watched before the first look, so nothing can come
+        // between the look and the watch unseen.
+        FileDescriptor events(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+        constexpr std::uint32_t Changes =
+            IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_MODIFY | IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR;
+        if (!events.isOpen() || ::inotify_add_watch(events.get(), ".", Changes) < 0) {
+            return failure("watch", "the folder cannot be watched: " + describeError(errno));
+        }
+        const std::uint64_t there = lookAndAnnounce(announceWhatIsThere_);
+        std::cerr << "leavemsg-admin watch: watching " << MessageFileName << " (" << there
+                  << (there == 1 ? " message" : " messages") << " there now)" << std::endl;
+
+        std::array<pollfd, 2> waits{pollfd{events.get(), POLLIN, 0}, pollfd{endSignals.descriptor(), POLLIN, 0}};
+        for (;;) {
+            if (::poll(waits.data(), waits.size(), -1) < 0) {
+                if (errno == EINTR) continue;
+                return failure("watch", describeError(errno));
+            }
+            if (waits[1].revents != 0) return 0;
+            if (waits[0].revents == 0) continue;
+            const auto change = readChanges(events.get());
+            if (!change) return failure("watch", "the folder is gone");
+            if (*change) lookAndAnnounce(true);
+        }
+    }
+
+private:
+    // Takes every event waiting. Whether the message file may have changed,
+    // or nothing when the folder itself is gone.
+    std::optional<bool> readChanges(int events) {
+        alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
+        bool changed = false;
+        for (;;) {
+            const ssize_t count = ::read(events, buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) return changed;  // EAGAIN: all taken
+            for (const char* at = buffer; at < buffer + count;) {
+                inotify_event event;
+                std::memcpy(&event, at, sizeof event);
+                const std::string_view name(at + sizeof event, ::strnlen(at + sizeof event, event.len));
+                at += sizeof event + event.len;
+                if ((event.mask & IN_IGNORED) != 0) return std::nullopt;
+                // Too many events at once: look in any case.
+                if ((event.mask & IN_Q_OVERFLOW) != 0) changed = true;
+                if (name != MessageFileName) continue;
+                changed = true;
+                if ((event.mask & (IN_DELETE | IN_MOVED_FROM)) != 0) deletedSinceLook_ = true;
+            }
+        }
+    }
+
+    // Looks at the file, announces the new records (when `announce`), and
+    // returns how many records the file holds. A failure to read the file is
+    // reported and the next change tries again.
+    std::uint64_t lookAndAnnounce(bool announce) {
+        std::vector<FollowedRecord> fresh;
+        try {
+            fresh = look(announce);
+        } catch (const FileFailure& failure) {
+            if (failure.fileName() != MessageFileName) throw;
+            std::cerr << "leavemsg-admin watch: " << failure.what() << "\n";
+        }
+        for (const FollowedRecord& followed : fresh) {
+            tell(followed);
+            save(followed.number);
+        }
+        save(follower_.knownRecords().size());
+        return follower_.knownRecords().size();
+    }
+
+    // Reads what is new in the file under the shared lock, so no append is
+    // seen half done; the lock is let go before anyone is told.
+    std::vector<FollowedRecord> look(bool keepRecords) {
+        std::optional<LockedFile> file;
+        try {
+            file.emplace(MessageFileName, LockedFile::Purpose::Read);
+        } catch (const FileFailure& failure) {
+            if (failure.reason() != FileFailure::Reason::NotFound) throw;
+        }
+        if (!file) {
+            if (followed_.isOpen() || deletedSinceLook_) follower_.fileDeleted();
+            followed_ = FileDescriptor();
+            deletedSinceLook_ = false;
+            return {};
+        }
+        const FileState now = fileStateOf(file->descriptor(), MessageFileName);
+        if (deletedSinceLook_) {
+            follower_.fileDeleted();
+        } else if ((followed_.isOpen() && !now.sameFileAs(followedState_)) || now.length < follower_.readFrom()) {
+            follower_.fileReplaced();
+        }
+        deletedSinceLook_ = false;
+
+        std::vector<FollowedRecord> fresh = readNewRecords(file->descriptor(), now.length, keepRecords);
+        // Keeping the file open keeps its inode from being used again for a
+        // new file, which would then look like this one.
+        followed_ = file->release();
+        ::flock(followed_.get(), LOCK_UN);
+        followedState_ = now;
+        return fresh;
+    }
+
+    std::vector<FollowedRecord> readNewRecords(int descriptor, std::uint64_t length, bool keepRecords) {
+        std::vector<FollowedRecord> fresh;
+        std::string block;
+        std::size_t blockSize = FirstReadBlock;
+        while (follower_.readFrom() < length) {
+            const std::uint64_t from = follower_.readFrom();
+            block.resize(static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, length - from)));
+            const std::size_t got = readAt(descriptor, block, from);
+            const std::string_view bytes(block.data(), got);
+            std::vector<FollowedRecord> records = follower_.take(bytes);
+            if (keepRecords) std::move(records.begin(), records.end(), std::back_inserter(fresh));
+            if (follower_.readFrom() > from) continue;
+            // No whole record in the block: the rest of the file is an
+            // unfinished one (or lies after a code 26), or a record is
+            // longer than the block.
+            const bool restRead = got < block.size() || from + got >= length;
+            if (restRead || dataBeforeEndMark(bytes).size() < got) break;
+            blockSize *= 2;
+        }
+        follower_.reachedEnd();
+        return fresh;
+    }
+
+    static std::size_t readAt(int descriptor, std::string& block, std::uint64_t offset) {
+        std::size_t got = 0;
+        while (got < block.size()) {
+            const ssize_t count = ::pread(descriptor, block.data() + got, block.size() - got,
+                                          static_cast<off_t>(offset + got));
+            if (count < 0 && errno == EINTR) continue;
+            if (count < 0) throw FileFailure::fromErrno(MessageFileName, FileFailure::Reason::ReadFailed, errno);
+            if (count == 0) break;  // cut shorter meanwhile
+            got += static_cast<std::size_t>(count);
+        }
+        return got;
+    }
+
+    void tell(const FollowedRecord& followed) {
+        std::string text;
+        if (options_.json || options_.command) {
+            messageText_.appendJson(text, followed.number, followed.record);
+            text += '\n';
+        } else {
+            messageText_.appendOneLine(text, followed.number, followed.record);
+        }
+        if (!options_.command) {
+            OutputBuffer output;
+            output.text() = std::move(text);
+            output.flush();
+            return;
+        }
+        const std::string problem = options_.command->run(text);
+        if (!problem.empty()) {
+            std::cerr << "leavemsg-admin watch: message " << followed.number << ": " << options_.command->name() << " "
+                      << problem << std::endl;
+        }
+    }
+
+    // Records that the first `count` records of the file are told or known.
+    void save(std::size_t count) {
+        if (!options_.statePath) return;
+        const auto& known = follower_.knownRecords();
+        const std::vector<RecordFollower::Digest> now(known.begin(), known.begin() + static_cast<std::ptrdiff_t>(count));
+        if (now == saved_) return;
+        saveWatchState(*options_.statePath, known, count);
+        saved_ = now;
+    }
+
+    WatchOptions options_;
+    RecordFollower follower_;
+    bool announceWhatIsThere_;
+    const MessageText messageText_;
+    FileDescriptor followed_;
+    FileState followedState_;
+    bool deletedSinceLook_ = false;
+    std::vector<RecordFollower::Digest> saved_;
+};
+
+}  // namespace
+
+int watchCommand(const Arguments& arguments) {
+    const auto exec = std::find(arguments.begin(), arguments.end(), "--exec");
+    const Arguments options(arguments.begin(), exec);
+    if (asksForHelp(options)) return showHelp(WatchHelp);
+
+    WatchOptions watchOptions;
+    for (auto argument = options.begin(); argument != options.end(); ++argument) {
+        if (*argument == "--json") {
+            watchOptions.json = true;
+        } else if (*argument == "--state") {
+            if (++argument == options.end()) return usageError("watch", "--state needs a file name");
+            watchOptions.statePath = *argument;
+        } else {
+            return usageError("watch", "has no argument " + *argument);
+        }
+    }
+    if (exec != arguments.end()) {
+        std::vector<std::string> words(exec + 1, arguments.end());
+        if (words.empty()) return usageError("watch", "--exec needs a command");
+        watchOptions.command.emplace(std::move(words));
+    }
+
+    std::optional<std::vector<RecordFollower::Digest>> known;
+    if (watchOptions.statePath) known = loadWatchState(*watchOptions.statePath);
+    Watch watch(std::move(watchOptions), std::move(known));
+    return watch.run();
+}
+
+}  // namespace leavemsg::admin
