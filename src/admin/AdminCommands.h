@@ -18,6 +18,7 @@ int splashCommand(const Arguments& arguments);
 int previewCommand(const Arguments& arguments);
 int listCommand(const Arguments& arguments);
 int passwdCommand(const Arguments& arguments);
+int failuresCommand(const Arguments& arguments);
 
 // The project's own splash design, shown when no picture file is given.
 ScreenCells builtInSplash();

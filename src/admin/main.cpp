@@ -27,6 +27,7 @@ constexpr std::array Commands = {
     Command{"preview", "show a screen image (USR.SCR) in this terminal", leavemsg::admin::previewCommand},
     Command{"list", "print the messages of MESSAGE.TXT, as text or --json", leavemsg::admin::listCommand},
     Command{"passwd", "choose the owner's password and store it hashed in PW.TXT", leavemsg::admin::passwdCommand},
+    Command{"failures", "show (or --reset) the wrong passwords given at the desk", leavemsg::admin::failuresCommand},
 };
 
 void printHelp() {

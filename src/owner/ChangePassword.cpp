@@ -21,11 +21,12 @@ State runChangePassword(Session& session) {
     console.moveCursor(MenuLineRow, PromptColumn);
     console.writeText("Type in a New Password and Press ENTER to continue: ");
 
-    // Typed from column 58 as masking characters, red on red, as at the gate.
+    // Typed from column 58 as masking characters, red on red, as at the gate;
+    // after Enter the masks go, also those past the menu line's end.
     console.setColors(colour::Red);
     {
         SecretText newPassword;
-        console.readLine("", LineEcho::Masked, newPassword.buffer());
+        console.readLine("", LineEcho::Masked, newPassword.buffer(), EchoAfterLine::Removed);
         console.setColors(15, colour::Red);
         PasswordFile::storePassword(newPassword.text(), PasswordFileName);
     }

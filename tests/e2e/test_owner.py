@@ -53,6 +53,7 @@ class OwnerTest(ProgramTest):
         self.type_password(s, "wrong one")
         rows = s.wait_for(lambda r: "Invalid Password, Press ENTER" in r[18], what="the refusal")
         self.capture(s)
+        s.wait_for_cursor(19, 78, what="the refusal taking Enter after its wait")
         s.keys("Enter")
         rows = s.wait_for(lambda r: "(Press M for private Menu)" in r[18], what="the hint back")
         self.assertEqual(rows[18][48:77], "(Press M for private Menu)   ")
@@ -95,6 +96,7 @@ class OwnerTest(ProgramTest):
         s.wait_for(lambda r: "ext 7" in r[20])
         self.type_password(s, SECRET)
         s.wait_for_text("Invalid Password, Press ENTER")
+        s.wait_for_cursor(19, 78, what="the refusal taking Enter after its wait")
         s.keys("Enter")
         s.wait_for(lambda r: "(Press M for private Menu)" in r[18])
         # Any key but L at this screen asks for the password again.

@@ -148,6 +148,22 @@ class Session:
         rows += [[]] * (25 - len(rows))
         return rows
 
+    def cursor(self):
+        """(shown, row, column) of the pane's cursor, row and column from 1."""
+        flag, y, x = tmux("display-message", "-p", "-t", self.name,
+                          "#{cursor_flag} #{cursor_y} #{cursor_x}").stdout.split()
+        return flag == "1", int(y) + 1, int(x) + 1
+
+    def wait_for_cursor(self, row, column, timeout=10.0, what="the cursor"):
+        """Waits until the cursor shows at the row and column; returns the moment it did."""
+        deadline = time.monotonic() + timeout
+        while self.cursor() != (True, row, column):
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out waiting for %s at row %d, column %d; cursor %r, screen:\n%s"
+                                     % (what, row, column, self.cursor(), self.screen()))
+            time.sleep(0.02)
+        return time.monotonic()
+
     def rows(self):
         """The 25 rows of the screen, each padded to 80 characters."""
         lines = self.screen().split("\n")[:25]

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "OwnerScreenTestSupport.h"
+#include "ScreenChanges.h"
 
 namespace leavemsg::testing {
 namespace {
@@ -19,6 +20,14 @@ using PasswordScreen = OwnerScreenTest;
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+// The Enter that ends "Invalid Password, Press ENTER". Keys typed during the
+// wait before it are dropped, so it comes after an idle poll, which marks in
+// the script where the wait ended.
+void answerTheRefusal(ScriptedTerminal& terminal) {
+    terminal.pushIdlePolls(1);
+    terminal.pushKey("\r");
 }
 
 TEST_F(PasswordScreen, PromptReplacesTheHintAndTheTypedCharactersAreMaskedRedOnRed) {
@@ -63,7 +72,7 @@ TEST_F(PasswordScreen, OnlyTheExactTextMatches) {
     for (const Case& c : cases) {
         terminal.type(c.typed);
         terminal.pushKey("\r");
-        if (!c.opens) terminal.pushKey("\r");  // for "Invalid Password, Press ENTER"
+        if (!c.opens) answerTheRefusal(terminal);
         EXPECT_EQ(runState(State::PasswordPrompt), c.opens ? State::PrivateMenuWholeMenu : State::PostMessageIdle)
             << "\"" << c.typed << "\"";
     }
@@ -72,22 +81,94 @@ TEST_F(PasswordScreen, OnlyTheExactTextMatches) {
 TEST_F(PasswordScreen, WrongPasswordBeepsWaitsForEnterThenRestoresTheHint) {
     terminal.type("guess");
     terminal.pushKey("\r");
-    terminal.type("ab");  // keys other than Enter do not end the refusal
+    terminal.pushIdlePolls(1);  // the wait before the refusal takes keys
+    terminal.type("ab");        // keys other than Enter do not end the refusal, and show nowhere
     EXPECT_EQ(runState(State::PasswordPrompt), std::nullopt);
-    EXPECT_EQ(terminal.events(), std::vector<std::string>{"beep"});
-    EXPECT_EQ(row(19, 49, 80), "Invalid Password, Press ENTERab ");
+    EXPECT_EQ(terminal.events(), (std::vector<std::string>{"beep", "pause 1000", "discard keys"}));
+    EXPECT_EQ(row(19, 49, 80), "Invalid Password, Press ENTER" + blanks(3));
     EXPECT_TRUE(rowHasColors(console, 19, 49, 79, 15, 4));
     EXPECT_TRUE(nowhereOnScreen(terminal.lastShown(), "guess"));
 
     terminal.clearRecords();
     terminal.type("guess");
     terminal.pushKey("\r");
-    terminal.pushKey("\r");
+    answerTheRefusal(terminal);
     EXPECT_EQ(runState(State::PasswordPrompt), State::PostMessageIdle);
     EXPECT_EQ(terminal.beeps(), 1);
     EXPECT_EQ(row(19, 5, 77), " Departed at: 0907" + blanks(26) + "(Press M for private Menu)   ");
     EXPECT_TRUE(rowHasColors(console, 19, 49, 77, 15, 4));
     EXPECT_TRUE(nowhereOnScreen(console.cells(), "guess"));
+}
+
+// Rows 19 and 20 of the main screen as the panel's design gives them.
+const std::string DepartedRow = blanks(4) + " Departed at: 0907" + blanks(26) + "(Press M for private Menu)" + blanks(6);
+const std::string WillReturnRow = blanks(4) + " Will Return at: 3pm" + blanks(56);
+
+TEST_F(PasswordScreen, NeitherAWrongPasswordNorWhatIsTypedAtTheRefusalStaysOnThePanel) {
+    const ScreenCells mainScreen = console.cells();
+    ASSERT_EQ(row(19), DepartedRow);
+    ASSERT_EQ(row(20), WillReturnRow);
+
+    // A guess long enough to run from column 70 past the row's end into the
+    // label of row 20, then the password typed again at the refusal, as an
+    // owner may well do.
+    terminal.type(std::string(40, 'g'));
+    terminal.pushKey("\r");
+    terminal.pushIdlePolls(1);
+    terminal.type(Password);
+    terminal.pushKey("\r");
+    ASSERT_EQ(runState(State::PasswordPrompt), State::PostMessageIdle);
+
+    // While the refusal waited for Enter: its prompt alone, the panel whole.
+    const ScreenCells& atTheRefusal = terminal.lastShown();
+    ScreenCells refusal = mainScreen;
+    for (int column = 49; column <= 77; ++column) {
+        refusal[cellIndex(19, column)] =
+            Cell{static_cast<std::uint8_t>("Invalid Password, Press ENTER"[column - 49]), makeAttribute(15, 4)};
+    }
+    EXPECT_TRUE(unchangedOutside(refusal, atTheRefusal));
+    EXPECT_TRUE(nowhereOnScreen(atTheRefusal, Password));
+    // Afterwards the screen is the main screen again, cell for cell.
+    EXPECT_TRUE(unchangedOutside(mainScreen, console.cells()));
+    EXPECT_EQ(row(19), DepartedRow);
+    EXPECT_EQ(row(20), WillReturnRow);
+}
+
+TEST_F(PasswordScreen, TheRightPasswordLeavesNoMaskOutsideTheMenu) {
+    const std::string longPassword = "a password of thirty letters..";
+    folder.write("PW.TXT", "\"" + longPassword + "\"\r\n");
+    const ScreenCells mainScreen = console.cells();
+    terminal.type(longPassword);
+    terminal.pushKey("\r");
+    terminal.pushIdlePolls(1);
+    runSteps(State::PasswordPrompt);
+
+    ASSERT_EQ(trail.front(), State::PrivateMenuWholeMenu);
+    expectWholeMenu("0");
+    // The menu draws columns 4-74 of rows 18-22 and its menu line over
+    // columns 4-76 of row 17; the masks that ran past column 74 into row 20
+    // are gone as well.
+    EXPECT_TRUE(unchangedOutside(mainScreen, console.cells(), {{17, 17, 4, 76}, {18, 22, 4, 74}}));
+    EXPECT_EQ(row(19), blanks(80));
+    EXPECT_TRUE(nowhereOnScreen(console.cells(), std::string(1, Console::MaskCharacter)));
+}
+
+TEST_F(PasswordScreen, ANewPasswordLeavesNoMaskBehind) {
+    logIn();
+    const ScreenCells menu = console.cells();
+    // From column 58 the new password runs past the row's end into row 18,
+    // which the menu line does not redraw.
+    terminal.pushKey("C");
+    terminal.type(std::string(40, 'n'));
+    terminal.pushKey("\r");
+    terminal.pushIdlePolls(1);
+    runSteps(State::PrivateMenuLine);
+
+    EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::ChangePassword, State::PrivateMenuLine,
+                                         State::PrivateMenuKeys}));
+    EXPECT_TRUE(unchangedOutside(menu, console.cells()));
+    EXPECT_EQ(row(18), blanks(80));
+    EXPECT_EQ(typePassword(std::string(40, 'n')), State::PrivateMenuWholeMenu);
 }
 
 TEST_F(PasswordScreen, ChangePasswordStoresTheNewOneTypedOnceAndMasked) {
@@ -118,7 +199,8 @@ TEST_F(PasswordScreen, ChangePasswordStoresTheNewOneTypedOnceAndMasked) {
 
         // The old password is refused from now on, the new one accepted.
         terminal.type(Password);
-        terminal.pushKeys({"\r", "\r"});  // the second for "Invalid Password, Press ENTER"
+        terminal.pushKey("\r");
+        answerTheRefusal(terminal);
         EXPECT_EQ(runState(State::PasswordPrompt), State::PostMessageIdle);
         EXPECT_EQ(typePassword(newPassword), State::PrivateMenuWholeMenu) << "\"" << newPassword << "\"";
     }
