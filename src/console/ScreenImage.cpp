@@ -4,10 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "files/FileDescriptor.h"
+#include "files/FileFailure.h"
+#include "files/RegularFile.h"
 
 namespace leavemsg {
 
@@ -43,10 +44,13 @@ std::string placeScreenImage(ScreenCells& cells, std::span<const std::uint8_t> f
 }
 
 ImageLoadResult loadScreenImageFile(ScreenCells& cells, const std::string& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.isOpen()) {
-        const int error = errno;
-        return {false, path + ": " + (error == ENOENT ? std::string("file not found") : std::strerror(error))};
+    // A FIFO or device named USR.SCR must not make the start hang: it is
+    // refused as a file that cannot be opened.
+    FileDescriptor file;
+    try {
+        file = openRegularFile(path, O_RDONLY, FileFailure::Reason::ReadFailed);
+    } catch (const FileFailure& failure) {
+        return {false, failure.reason() == FileFailure::Reason::NotFound ? path + ": file not found" : failure.what()};
     }
     // An image is at most its header and 65535 data bytes.
     std::vector<std::uint8_t> bytes(ScreenImageHeaderBytes + 0xFFFF);

@@ -1,5 +1,7 @@
 #include "files/FieldSyntax.h"
 
+#include "files/SecretText.h"
+
 namespace leavemsg::FieldSyntax {
 
 namespace {
@@ -36,12 +38,14 @@ void takeLineEnd(InputFile& file) {
     if (file.peek() == LineFeed) file.get();
 }
 
-std::string readQuoted(InputFile& file) {
+FieldReading readQuoted(InputFile& file) {
     file.get();  // the opening quote
-    std::string text;
-    for (int byte = file.get(); byte != InputFile::End && byte != Quote; byte = file.get()) {
-        if (byte != Nul) text += static_cast<char>(byte);
+    FieldReading field;
+    int byte = file.get();
+    for (; byte != InputFile::End && byte != Quote; byte = file.get()) {
+        if (byte != Nul) field.text += static_cast<char>(byte);
     }
+    field.closed = byte == Quote;
     // After the closing quote: blanks, then one separator. Anything else
     // starts the next field and stays where it is.
     skipBlanks(file);
@@ -51,20 +55,23 @@ std::string readQuoted(InputFile& file) {
     } else if (next == CarriageReturn) {
         takeLineEnd(file);
     }
-    return text;
+    return field;
 }
 
-std::string readUnquoted(InputFile& file) {
+FieldReading readUnquoted(InputFile& file) {
     std::string text;
+    bool closed = false;
     for (;;) {
         const int byte = file.peek();
         if (byte == InputFile::End) break;
         if (byte == Comma) {
             file.get();
+            closed = true;
             break;
         }
         if (byte == CarriageReturn) {
             takeLineEnd(file);
+            closed = true;
             break;
         }
         file.get();
@@ -76,9 +83,9 @@ std::string readUnquoted(InputFile& file) {
         }
     }
     const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
+    if (first == std::string::npos) return {{}, closed};
     const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
+    return {text.substr(first, last - first + 1), closed};
 }
 
 }  // namespace
@@ -87,12 +94,20 @@ std::string fieldLine(std::span<const std::string> texts) { return lineOf(texts)
 
 std::string fieldLine(std::initializer_list<std::string_view> texts) { return lineOf(texts); }
 
-std::optional<std::string> readField(InputFile& file) {
+std::optional<FieldReading> readFieldAndEnd(InputFile& file) {
     skipBlanks(file);
     const int next = file.peek();
     if (next == InputFile::End) return std::nullopt;
     if (next == Quote) return readQuoted(file);
     return readUnquoted(file);
+}
+
+std::optional<std::string> readField(InputFile& file) {
+    std::optional<FieldReading> field = readFieldAndEnd(file);
+    if (!field) return std::nullopt;
+    std::optional<std::string> text = std::move(field->text);
+    wipeBuffer(field->text);  // a short text leaves a copy in the moved-from string (PW.TXT)
+    return text;
 }
 
 }  // namespace leavemsg::FieldSyntax

@@ -23,6 +23,16 @@ std::string fieldLine(std::initializer_list<std::string_view> texts);
 // or at the first byte of code 26. Throws FileFailure when a read fails.
 std::optional<std::string> readField(InputFile& file);
 
+// A field as readField reads it, and whether it was closed before the data
+// ended: a quoted text by its closing quote, an unquoted one by a comma or a
+// line end. A field that runs to the end of the data is not closed: bytes
+// written after it would read as more of it.
+struct FieldReading {
+    std::string text;
+    bool closed = false;
+};
+std::optional<FieldReading> readFieldAndEnd(InputFile& file);
+
 }  // namespace FieldSyntax
 
 }  // namespace leavemsg

@@ -19,6 +19,8 @@ std::string describeError(int errorNumber) {
         case ENFILE: return "no free file handle";
         case EIO: return "an input/output error occurred";
         case EFBIG: return "the file is too large";
+        case ELOOP: return "it is a symbolic link, which is not followed";
+        case ENXIO: return "it is not a regular file";
         default: return std::strerror(errorNumber);
     }
 }

@@ -1,12 +1,13 @@
 #include "files/InputFile.h"
 
 #include <fcntl.h>
-#include <string.h>  // explicit_bzero
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "files/FileFailure.h"
+#include "files/RegularFile.h"
+#include "files/SecretText.h"
 
 namespace leavemsg {
 
@@ -17,14 +18,9 @@ constexpr unsigned char EndOfTextMark = 26;
 
 }  // namespace
 
-InputFile::InputFile(std::string path) : path_(std::move(path)) {
-    descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor_ < 0) {
-        const int error = errno;
-        throw FileFailure::fromErrno(path_, error == ENOENT ? FileFailure::Reason::NotFound
-                                                            : FileFailure::Reason::ReadFailed,
-                                     error);
-    }
+InputFile::InputFile(std::string path)
+    : path_(std::move(path)),
+      descriptor_(openRegularFile(path_, O_RDONLY, FileFailure::Reason::ReadFailed).release()) {
     buffer_.reserve(ReadChunkSize);
 }
 
@@ -32,15 +28,16 @@ InputFile::InputFile(int descriptor, std::string name) : path_(std::move(name)),
     buffer_.reserve(ReadChunkSize);
 }
 
+InputFile::InputFile(LockedFile&& file) : InputFile(file.release().release(), file.path()) {}
+
 InputFile::~InputFile() {
-    // The buffer may hold a password read from PW.TXT.
-    buffer_.resize(buffer_.capacity());
-    explicit_bzero(buffer_.data(), buffer_.size());
+    wipeBuffer(buffer_);  // it may hold a password read from PW.TXT
     if (descriptor_ >= 0) ::close(descriptor_);
 }
 
 // Reads the next chunk; false when the file has no more bytes.
 bool InputFile::fill() {
+    bufferStart_ += buffer_.size();
     buffer_.resize(ReadChunkSize);
     ssize_t count;
     do {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "files/LockedFile.h"
 
 namespace leavemsg {
 
@@ -12,11 +15,15 @@ class InputFile {
 public:
     static constexpr int End = -1;
 
-    // Throws FileFailure: NotFound when the file does not exist, ReadFailed otherwise.
+    // Opens the file as openRegularFile does: a FIFO, device, folder or link
+    // in its place is refused. Throws FileFailure: NotFound when the file does
+    // not exist, ReadFailed otherwise.
     explicit InputFile(std::string path);
     // Takes over a descriptor already open for reading; `name` stands for the
     // file in failure reports.
     InputFile(int descriptor, std::string name);
+    // Takes over a locked file; the lock is held until this is closed.
+    explicit InputFile(LockedFile&& file);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -25,6 +32,10 @@ public:
     int peek();
     // The next byte, taken, or End.
     int get();
+
+    // How many bytes have been taken since the descriptor was taken over: at
+    // the end of the data, where the data ends.
+    std::uint64_t position() const { return bufferStart_ + position_; }
 
     const std::string& path() const { return path_; }
 
@@ -35,6 +46,7 @@ private:
     int descriptor_ = -1;
     std::vector<unsigned char> buffer_;
     std::size_t position_ = 0;
+    std::uint64_t bufferStart_ = 0;  // how many bytes came before the buffer's first
     bool atEnd_ = false;
 };
 

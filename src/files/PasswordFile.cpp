@@ -1,7 +1,9 @@
 #include "files/PasswordFile.h"
 
 #include <crypt.h>
+#include <fcntl.h>
 #include <string.h>  // explicit_bzero
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +14,9 @@
 #include "files/FieldSyntax.h"
 #include "files/FileFailure.h"
 #include "files/InputFile.h"
+#include "files/RegularFile.h"
 #include "files/ReplaceFile.h"
+#include "files/SecretText.h"
 
 namespace leavemsg::PasswordFile {
 
@@ -20,23 +24,6 @@ namespace {
 
 // The stored form: yescrypt at the library's default cost, with a fresh salt.
 constexpr const char* HashMethodPrefix = "$y$";
-
-// A text that holds a password or its hash, wiped when it goes out of scope.
-class WipedText {
-public:
-    WipedText() = default;
-    explicit WipedText(std::string_view text) : text_(text) {}
-    ~WipedText() {
-        text_.resize(text_.capacity());
-        explicit_bzero(text_.data(), text_.size());
-    }
-    WipedText(const WipedText&) = delete;
-    WipedText& operator=(const WipedText&) = delete;
-    std::string& text() { return text_; }
-
-private:
-    std::string text_;
-};
 
 // The library's working area (about 32 KiB), zeroed before use and wiped after.
 class CryptArea {
@@ -75,39 +62,66 @@ bool isStoredHash(const std::string& field) {
 bool matchesHash(std::string_view typed, const std::string& storedHash) {
     // crypt reads a C string: a typed NUL would cut the password short.
     if (typed.find('\0') != std::string_view::npos) return false;
-    WipedText password(typed);
+    const SecretText password(typed);
     CryptArea area;
     const char* result = crypt_rn(password.text().c_str(), storedHash.c_str(), area.get(), sizeof(crypt_data));
     if (result == nullptr || result[0] == '*') return false;
     return equalInConstantTime(result, storedHash);
 }
 
+// As ssh does with key files: a PW.TXT that someone else could have written is
+// not trusted, since whoever writes it chooses the password. Only the owner
+// may write it, and the owner must be the user this program runs as (so
+// root, too, trusts only a file of its own).
+void refuseUnlessOwnFile(int descriptor, const std::string& path) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) throw FileFailure::fromErrno(path, FileFailure::Reason::ReadFailed, errno);
+    if (status.st_uid != ::geteuid()) {
+        throw FileFailure(path, FileFailure::Reason::ReadFailed, "it belongs to another user");
+    }
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        throw FileFailure(path, FileFailure::Reason::ReadFailed, "others can change this file (chmod 600 " + path + ")");
+    }
+}
+
 }  // namespace
 
 bool checkPassword(std::string_view typed, const std::string& path) {
-    WipedText field;
+    SecretText field;
     {
-        InputFile file(path);
+        FileDescriptor descriptor = openRegularFile(path, O_RDONLY, FileFailure::Reason::ReadFailed);
+        refuseUnlessOwnFile(descriptor.get(), path);
+        InputFile file(descriptor.release(), path);
         std::optional<std::string> first = FieldSyntax::readField(file);
         if (!first) throw FileFailure(path, FileFailure::Reason::PastEnd, "reading ran past the end of the file");
-        field.text().swap(*first);
+        field.take(*first);
     }
     if (isStoredHash(field.text())) return matchesHash(typed, field.text());
     return equalInConstantTime(typed, field.text());
 }
 
 void storePassword(std::string_view password, const std::string& path, std::optional<FileOwner> owner) {
+    // crypt reads a C string: a NUL would cut the password short unseen.
+    if (password.find('\0') != std::string_view::npos) {
+        throw FileFailure(path, FileFailure::Reason::WriteFailed, "the password holds a NUL character");
+    }
     char setting[CRYPT_GENSALT_OUTPUT_SIZE];
     if (crypt_gensalt_rn(HashMethodPrefix, 0, nullptr, 0, setting, sizeof setting) == nullptr) {
         throw FileFailure::fromErrno(path, FileFailure::Reason::WriteFailed, errno);
     }
-    WipedText typed(password);
+    const SecretText typed(password);
     CryptArea area;
     const char* hash = crypt_rn(typed.text().c_str(), setting, area.get(), sizeof(crypt_data));
     if (hash == nullptr || hash[0] == '*') {
         throw FileFailure(path, FileFailure::Reason::WriteFailed, "the password could not be hashed");
     }
-    replaceFile(path, FieldSyntax::fieldLine({std::string_view(hash)}), 0600, owner);
+    const SecretText line(FieldSyntax::fieldLine({std::string_view(hash)}));
+    const ReplacedFile replaced = replaceFileAndKeepOpen(path, line.text(), 0600, owner, false);
+    if (replaced.folderFlushError != 0) {
+        throw FileFailure(path, FileFailure::Reason::NotFlushed,
+                          "the new password is in place but the folder could not be flushed: " +
+                              describeError(replaced.folderFlushError));
+    }
 }
 
 }  // namespace leavemsg::PasswordFile

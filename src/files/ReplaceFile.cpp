@@ -2,25 +2,18 @@
 
 #include <fcntl.h>
 #include <stdlib.h>  // mkostemp
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "files/FileDescriptor.h"
 #include "files/FileFailure.h"
+#include "files/FolderFlush.h"
 
 namespace leavemsg {
 
 namespace {
-
-// The folder that holds `path`, for flushing its entries.
-std::string folderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
 
 bool writeAll(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -32,36 +25,38 @@ bool writeAll(int descriptor, std::string_view bytes) {
     return true;
 }
 
-// Makes the rename itself durable. A folder that cannot be flushed at all
-// (EINVAL) has nothing to flush.
-bool flushFolder(const std::string& folder) {
-    FileDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!descriptor.isOpen()) return false;
-    return ::fsync(descriptor.get()) == 0 || errno == EINVAL;
-}
-
 }  // namespace
 
-void replaceFile(const std::string& path, std::string_view contents, mode_t mode,
-                 std::optional<FileOwner> owner) {
-    const auto failure = [&](int error) {
-        return FileFailure::fromErrno(path, FileFailure::Reason::WriteFailed, error);
-    };
+ReplacedFile replaceFileAndKeepOpen(const std::string& path, std::string_view contents, mode_t mode,
+                                    std::optional<FileOwner> owner, bool lockExclusively) {
     std::string temporaryPath = path + ".XXXXXX";
     FileDescriptor file(::mkostemp(temporaryPath.data(), O_CLOEXEC));  // mode 0600 to begin with
-    if (!file.isOpen()) throw failure(errno);
+    if (!file.isOpen()) throw FileFailure::fromErrno(path, FileFailure::Reason::WriteFailed, errno);
 
-    // The owner first: fchown may clear mode bits that fchmod then sets.
+    // The owner first: fchown may clear mode bits that fchmod then sets. No
+    // other program knows the temporary's name yet, so its lock is free.
     const bool written = (!owner || ::fchown(file.get(), owner->user, owner->group) == 0) &&
-                         ::fchmod(file.get(), mode) == 0 && writeAll(file.get(), contents) &&
-                         ::fsync(file.get()) == 0 && file.close() &&
+                         ::fchmod(file.get(), mode) == 0 && (!lockExclusively || ::flock(file.get(), LOCK_EX) == 0) &&
+                         writeAll(file.get(), contents) && ::fsync(file.get()) == 0 &&
                          ::rename(temporaryPath.c_str(), path.c_str()) == 0;
     if (!written) {
         const int error = errno;
         ::unlink(temporaryPath.c_str());
-        throw failure(error);
+        throw FileFailure::fromErrno(path, FileFailure::Reason::WriteFailed, error);
     }
-    if (!flushFolder(folderOf(path))) throw failure(errno);
+    // From here on the new file is in place, whatever the folder flush gives.
+    ReplacedFile replaced{std::move(file), 0};
+    if (!flushFolderOf(path)) replaced.folderFlushError = errno;
+    return replaced;
+}
+
+void replaceFile(const std::string& path, std::string_view contents, mode_t mode, std::optional<FileOwner> owner) {
+    const ReplacedFile replaced = replaceFileAndKeepOpen(path, contents, mode, owner, false);
+    if (replaced.folderFlushError != 0) {
+        throw FileFailure(path, FileFailure::Reason::NotFlushed,
+                          "the new file is in place but the folder could not be flushed: " +
+                              describeError(replaced.folderFlushError));
+    }
 }
 
 }  // namespace leavemsg

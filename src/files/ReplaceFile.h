@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/FileDescriptor.h"
+
 namespace leavemsg {
 
 // Puts `contents` in place of the file at `path` in one step: written to a
@@ -18,7 +20,22 @@ struct FileOwner {
     uid_t user;
     gid_t group;
 };
+//
+// A failed flush of the folder comes after the rename, when the new file is
+// already in place: that is FileFailure NotFlushed, whose text says so.
 void replaceFile(const std::string& path, std::string_view contents, mode_t mode,
                  std::optional<FileOwner> owner = std::nullopt);
+
+// The same steps for a caller that must go on holding the new file, e.g.
+// under its lock. With `lockExclusively` the new file is locked (flock
+// LOCK_EX) before it takes the old one's place, so no other program finds it
+// unlocked. A failed folder flush is not thrown but handed back, as the errno
+// value in `folderFlushError` (0 when the folder was flushed).
+struct ReplacedFile {
+    FileDescriptor file;  // the new file, open for reading and writing
+    int folderFlushError = 0;
+};
+ReplacedFile replaceFileAndKeepOpen(const std::string& path, std::string_view contents, mode_t mode,
+                                    std::optional<FileOwner> owner, bool lockExclusively);
 
 }  // namespace leavemsg

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "FaultShim.h"
 #include "FileTestSupport.h"
 #include "files/FileFailure.h"
 #include "files/InputFile.h"
@@ -24,6 +27,8 @@ void PrintTo(const MessageRecord& record, std::ostream* out) {
 
 using namespace leavemsg;
 using leavemsg::testing::FileSizeLimit;
+using leavemsg::testing::InjectedFault;
+using leavemsg::testing::SystemCall;
 using leavemsg::testing::runningAsRoot;
 using leavemsg::testing::ScratchFolder;
 
@@ -195,10 +200,18 @@ TEST_F(MessageFileTest, AFailedWriteLeavesNoPartOfTheRecord) {
 }
 
 TEST_F(MessageFileTest, AFullDiskIsReportedInWords) {
-    std::filesystem::create_symlink("/dev/full", folder.path() / "MESSAGE.TXT");
-    const FileFailure failure = appendFailure(parcelMessage());
+    // A link to /dev/full is no longer followed (see SpecialFilesTest), so
+    // the full disk comes from the fault shim.
+    const std::string first = MessageFile::recordBytes(numberedMessage(1));
+    folder.write("MESSAGE.TXT", first);
+    FileFailure failure("", FileFailure::Reason::ReadFailed, "");
+    {
+        InjectedFault diskFull(SystemCall::Pwrite, ENOSPC);
+        failure = appendFailure(parcelMessage());
+    }
     EXPECT_EQ(failure.reason(), FileFailure::Reason::WriteFailed);
     EXPECT_STREQ(failure.what(), "MESSAGE.TXT: the disk is full");
+    EXPECT_EQ(folder.read("MESSAGE.TXT"), first);
 }
 
 TEST_F(MessageFileTest, ADirectoryInTheWayIsReportedInWords) {
