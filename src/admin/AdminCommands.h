@@ -17,6 +17,9 @@ using Arguments = std::vector<std::string>;
 int splashCommand(const Arguments& arguments);
 int previewCommand(const Arguments& arguments);
 int listCommand(const Arguments& arguments);
+int watchCommand(const Arguments& arguments);
+int deleteCommand(const Arguments& arguments);
+int clearCommand(const Arguments& arguments);
 int passwdCommand(const Arguments& arguments);
 int failuresCommand(const Arguments& arguments);
 

@@ -25,7 +25,10 @@ struct Command {
 constexpr std::array Commands = {
     Command{"splash", "write USR.SCR from the built-in design, a text file or ANSI art", leavemsg::admin::splashCommand},
     Command{"preview", "show a screen image (USR.SCR) in this terminal", leavemsg::admin::previewCommand},
-    Command{"list", "print the messages of MESSAGE.TXT, as text or --json", leavemsg::admin::listCommand},
+    Command{"list", "print the messages of MESSAGE.TXT with their numbers, as text or JSON", leavemsg::admin::listCommand},
+    Command{"watch", "announce each new message, or hand it to a command (--exec)", leavemsg::admin::watchCommand},
+    Command{"delete", "delete messages by their numbers", leavemsg::admin::deleteCommand},
+    Command{"clear", "delete all the messages", leavemsg::admin::clearCommand},
     Command{"passwd", "choose the owner's password and store it hashed in PW.TXT", leavemsg::admin::passwdCommand},
     Command{"failures", "show (or --reset) the wrong passwords given at the desk", leavemsg::admin::failuresCommand},
 };
