@@ -6,7 +6,7 @@
 #include "Version.h"
 #include "console/Clock.h"
 #include "console/Console.h"
-#include "console/CursesTerminal.h"
+#include "console/TerminfoTerminal.h"
 #include "shell/Program.h"
 #include "screens/RunState.h"
 #include "screens/SystemJournal.h"
@@ -16,7 +16,10 @@ namespace {
 constexpr const char* HelpText =
     "Usage: leavemsg\n"
     "An unattended message-taking screen for a computer left running at a desk.\n"
-    "Visitors press L to leave a message; the owner presses M and gives the password.\n"
+    "After the splash the owner types four status texts, Enter after each: the name,\n"
+    "the location, when back and where reachable (the departure time is stamped).\n"
+    "Then visitors press L to leave a message (plain ASCII text); the owner presses M\n"
+    "and gives the password.\n"
     "It takes no options and works on USR.SCR, MESSAGE.TXT and PW.TXT in the current folder.\n"
     "  --help     show this text and end\n"
     "  --version  show the version and end\n";
@@ -37,14 +40,14 @@ int main(int argc, char** argv) {
         std::cerr << "leavemsg: takes no options (try --help)\n";
         return 2;
     }
-    if (!CursesTerminal::streamsAreTerminals()) {
+    if (!TerminfoTerminal::streamsAreTerminals()) {
         std::cerr << "leavemsg: needs a terminal for its input and output\n";
         return 2;
     }
 
     ProgramResult result;
     try {
-        CursesTerminal terminal;
+        TerminfoTerminal terminal;
         Console console(terminal);
         SystemClock clock;
         RunState run;

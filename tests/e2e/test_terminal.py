@@ -1,0 +1,155 @@
+"""The terminal backend in a real terminal: keys under each terminal type, break keys
+before the first main screen, the clock's second, and the terminal given back."""
+import os
+import random
+import re
+import shlex
+import time
+import unittest
+
+from tmuxdriver import BLACK, RED, YELLOW, ProgramTest, plain_splash, tmux
+
+TERMINAL_TYPES = ("tmux-256color", "screen", "xterm-256color", "vt220", "linux")
+CLOCK = re.compile(r"TIME: (\d\d):(\d\d):(\d\d)")
+BELL = b"\x07"
+
+
+def shown_clock(rows):
+    found = CLOCK.search(rows[3])
+    return found.group(0)[6:] if found else None
+
+
+class TerminalTest(ProgramTest):
+    def start_piped(self, env=None):
+        """Start the program with everything it writes also copied to a file."""
+        s = self.start(env=env)
+        s.output_file = os.path.join(self.folder, ".output-%s" % s.name)
+        tmux("pipe-pane", "-t", s.name, "-o", "cat >> %s" % shlex.quote(s.output_file))
+        return s
+
+    def output(self, s):
+        try:
+            with open(s.output_file, "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return b""
+
+    def start_at_main_screen_as(self, terminal_type):
+        self.write("USR.SCR", plain_splash())
+        s = self.start_piped(env={"TERM": terminal_type})
+        s.wait_for(lambda r: "LEAVE A MESSAGE" in r[3], timeout=15, what="the main screen")
+        for text in ("Ann", "Lab 2", "3pm", "ext 42"):
+            s.literal(text)
+            s.keys("Enter")
+        s.wait_for(lambda r: "ext 42" in r[20] and shown_clock(r), what="the status panel filled in")
+        return s
+
+    def wait_for_ticks(self, s, count=2):
+        """Wait until the clock has shown `count` new seconds: by then every key sent before
+        has been answered, as the program takes keys the moment they come."""
+        seen = shown_clock(s.rows())
+        for _ in range(count):
+            rows = s.wait_for(lambda r: shown_clock(r) not in (None, seen), timeout=5, what="the clock to tick")
+            seen = shown_clock(rows)
+
+    def bells_after(self, s, *keys):
+        """How many bells the keys bring, counted once the program has had time for all of them."""
+        before = self.output(s).count(BELL)
+        for key in keys:
+            s.keys(key)
+        self.wait_for_ticks(s)
+        return self.output(s).count(BELL) - before
+
+    def without_clock(self, rows):
+        return rows[:3] + rows[4:]
+
+    def test_keys_are_one_key_each_under_every_terminal_type(self):
+        for terminal_type in TERMINAL_TYPES:
+            with self.subTest(TERM=terminal_type):
+                s = self.start_at_main_screen_as(terminal_type)
+                # Idle, nothing beeps: no answer of the terminal comes back as a key.
+                self.assertEqual(self.bells_after(s), 0)
+                screen = self.without_clock(s.rows())
+                # Keypad Enter is Enter there, which the idle loop refuses with one beep;
+                # Shift+F5 is one key, not its bytes one by one; Alt+L is not L.
+                for key in ("KPEnter", "S-F5", "M-l"):
+                    self.assertEqual(self.bells_after(s, key), 1, key)
+                    self.assertEqual(self.without_clock(s.rows()), screen, key)
+
+                s.literal("L")
+                s.wait_for(lambda r: "You Must Complete the Entry!" in r[16], what="the entry form")
+                for key in ("KP1", "KP2", "KP3", "KP0"):
+                    s.keys(key)
+                s.keys("C-j")  # not Enter: the field stays open and the typing goes on in it
+                s.literal("x")
+                rows = s.wait_for(lambda r: r[6][23:28] == "1230x", what="the keypad digits in the field")
+                self.assertEqual(rows[6][28:39], " " * 11)
+                s.keys("Enter")
+                rows = s.wait_for(lambda r: r[6][23:39] == "1230x" + " " * 11 and "1230x" not in r[8],
+                                  what="Enter ending the field")
+                if terminal_type != "vt220":
+                    cells = s.colour_rows()
+                    self.assertEqual(cells[3][66][1:3], (YELLOW, BLACK), "the clock's colours")
+                    self.assertEqual(cells[16][0][2], RED, "the red left of the panel")
+                s.signal("TERM")
+                self.assertEqual(s.exit_status(), 143)
+                s.close()
+                for leftover in (".exit-status", ".exit-status.stty"):
+                    if self.exists(leftover):
+                        os.remove(os.path.join(self.folder, leftover))
+
+    def assert_still_running_then_ends_on_sigterm(self, s, screen_text):
+        for key in ("C-c", "C-\\", "C-z"):
+            s.keys(key)
+        time.sleep(0.3)  # the keys have no visible effect to wait for; then the state is read
+        s.wait_for_text(screen_text, timeout=15)
+        states = s.program_states()
+        self.assertIn("leavemsg", states)
+        self.assertNotIn("T", states["leavemsg"], "the program was stopped")
+        self.assertFalse(self.exists(".exit-status"), "the program ended on a break key")
+        s.signal("TERM")
+        self.assertEqual(s.exit_status(), 143)
+        settings = s.terminal_settings_after()
+        for mode in ("icanon", "isig", "echo", "icrnl", "ixon"):
+            self.assertRegex(settings, r"(^|\s)%s(\s|$)" % mode, "the shell's %s is back" % mode)
+
+    def test_break_keys_during_the_splash_are_keys(self):
+        self.write("USR.SCR", plain_splash())
+        s = self.start()
+        s.wait_for(lambda r: r[0].startswith(" SSS"), what="the splash")
+        # The keys wait in the queue; the program goes on past the splash as usual.
+        self.assert_still_running_then_ends_on_sigterm(s, "LEAVE A MESSAGE")
+
+    def test_break_keys_at_the_missing_image_screen_are_keys(self):
+        s = self.start()
+        s.wait_for_text("THE FILE USR.SCR IS MISSING, PRESS ENTER")
+        self.assert_still_running_then_ends_on_sigterm(s, "THE FILE USR.SCR IS MISSING")
+
+    def test_a_splash_that_never_opens_does_not_hold_off_sigterm(self):
+        # A named pipe with no writer: opening it blocks where no key or flag is looked at.
+        os.mkfifo(os.path.join(self.folder, "USR.SCR"))
+        s = self.start()
+        deadline = time.monotonic() + 5
+        while "leavemsg" not in s.program_states() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        s.signal("TERM")
+        self.assertEqual(s.exit_status(), 143)
+        self.assertRegex(s.terminal_settings_after(), r"(^|\s)icanon(\s|$)")
+
+    def test_the_clock_shows_the_current_second(self):
+        s = self.start_at_main_screen()
+        generator = random.Random(7)
+        for _ in range(8):
+            # Samples at scattered places in the second.
+            time.sleep(generator.random())
+            before = time.time()
+            shown = shown_clock(s.rows())
+            after = time.time()
+            # The screen may be a moment behind the clock: a new second shows within
+            # a few milliseconds of its start, the allowance here is far wider.
+            allowed = {time.strftime("%H:%M:%S", time.localtime(t)) for t in (before - 0.25, before, after)}
+            self.assertIn(shown, allowed, "the clock showed %s between %.3f and %.3f" % (shown, before, after))
+
+
+if __name__ == "__main__":
+    unittest.main()
