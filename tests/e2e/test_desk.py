@@ -5,6 +5,7 @@ import grp
 import os
 import pwd
 import shlex
+import shutil
 import stat
 import subprocess
 import unittest
@@ -64,9 +65,17 @@ class DeskFolderTest(ProgramTest):
         return os.path.join(self.desk, name)
 
     def make_user_own_desk(self):
+        """The desk's folder given to a throwaway user, and copies of the programs that user can
+        run wherever the build folder is."""
         self.user = ThrowawayUser()
         os.chown(self.desk, self.user.uid, self.user.gid)
         os.chmod(self.folder, 0o755)  # so the user can reach its folder inside the scratch folder
+        programs = os.path.join(self.folder, "bin")
+        os.mkdir(programs, 0o755)
+        for program in (LEAVEMSG, LEAVEMSG_ADMIN):
+            shutil.copy(program, programs)
+        self.users_leavemsg = os.path.join(programs, os.path.basename(LEAVEMSG))
+        self.users_admin = os.path.join(programs, os.path.basename(LEAVEMSG_ADMIN))
 
     def assert_owned_0600(self, name, uid, gid):
         status = os.stat(self.in_desk(name))
@@ -152,7 +161,7 @@ class DeskFolderTest(ProgramTest):
             with self.subTest(command=command):
                 result = subprocess.run(
                     ["setpriv", "--reuid", str(self.user.uid), "--regid", str(self.user.gid), "--clear-groups",
-                     LEAVEMSG_ADMIN, "-C", root_folder, *command],
+                     self.users_admin, "-C", root_folder, *command],
                     capture_output=True, text=True, timeout=30)
                 self.assertEqual(result.returncode, 1, result.stderr)
                 self.assertIn("this folder belongs to root", result.stderr)
@@ -168,7 +177,7 @@ class DeskFolderTest(ProgramTest):
         s = self.start(" ".join(shlex.quote(w) for w in [LEAVEMSG_ADMIN, "-C", self.desk, "passwd"]))
         self.type_password_twice(s)
 
-        desk = Session(self.user.run_as([LEAVEMSG]), self.desk, name="desk")
+        desk = Session(self.user.run_as([self.users_leavemsg]), self.desk, name="desk")
         self.sessions.append(desk)
         desk.wait_for(lambda rows: "LEAVE A MESSAGE" in rows[3], timeout=15, what="the main screen")
         for text in ("Ann", "Lab 2", "3pm", "ext 42"):
