@@ -1,24 +1,49 @@
 #pragma once
 // Turns the bytes a terminal sends into keys, one key per key press.
 //
-// Why a parser of our own and not curses' keypad() decoding:
-// - keypad() knows only the key strings that the terminfo entry of one TERM lists. Terminals
-//   send more than their entry says: modified keys (ESC [ 1 ; 5 A for Ctrl+Up, ESC [ 15 ; 2 ~
-//   for Shift+F5), the other keypad mode's forms (ESC O M for keypad Enter), Shift+Tab, and the
-//   forms of whichever terminal runs under tmux or screen.
-// - A sequence that is in no table is not one key for curses: its bytes come out one by one
-//   as separate characters, so one press of Shift+F5 under TERM=screen becomes seven keys.
-// - curses tells a sequence from keys typed one after another only by timing (ESCDELAY) and
-//   returns ESC and the next character as two keys: Alt+x, which terminals send as ESC x,
-//   cannot be told from Esc followed by x.
-// This parser reads the shape of a sequence instead of looking it up whole: any control
-// sequence (ESC [ parameters intermediates final, ESC O final) is one key whatever its
-// parameters, ESC followed at once by a character is Alt with that character, and a UTF-8
-// character is one key. Nothing here depends on TERM, so the same parser serves every
-// terminal, and it is pure (bytes in, keys out) so it can be tested and fuzzed on its own.
+// Why a parser of our own and not curses' keypad() decoding (see curs_getch(3X)):
+// - keypad() turns into a KEY_ code only the key strings of the TERM's terminfo entry (and
+//   those added with define_key). Terminals send more than their entry lists: modified keys
+//   (ESC [ 1 ; 5 A for Ctrl+Up, ESC [ 15 ; 2 ~ for Shift+F5, which the screen entry lacks),
+//   the other keypad mode's forms (ESC O M for keypad Enter), and under tmux or screen the
+//   forms of the terminal outside.
+// - A sequence that matches no key string is not one key for curses: wgetch returns its
+//   first byte and the later calls the bytes after it, one by one. One press of Shift+F5
+//   under TERM=screen becomes seven keys.
+// - curses tells an ESC that starts a key string from a lone Esc only by the ESCDELAY timer,
+//   and it has no Alt key code: Alt+x, which terminals send as ESC x, comes out as two keys,
+//   Esc and x, just as Esc followed by x does.
+// This parser reads the shape of a sequence instead of looking it up whole, so nothing here
+// depends on TERM, and it is pure (bytes in, keys out) so it can be tested and fuzzed on its
+// own. libtermkey, the library that did this job, is deprecated in favour of libtickit, a
+// whole terminal toolkit; and the keys here must come out as PC key texts anyway
+// (console/KeyTable.h has the tables).
 //
-// Input is taken to be UTF-8, so a byte 0x9B is a stray UTF-8 continuation byte, not the 8-bit
-// form of ESC [; it is dropped like any other invalid byte.
+// What the bytes become:
+// - A control sequence, ESC [ parameters intermediates final or ESC O final, is one key
+//   whatever its parameters: the PC key it stands for with its Shift, Ctrl and Alt, or, when
+//   no table knows it, the extended key keys::ScanUnknownSequence (0xFF, no PC key's code). So
+//   is the Linux console's ESC [ [ A-E (F1-F5). A sequence cut short, by a byte that cannot
+//   be in it or by the end of the wait, is one unknown key too, and the byte that cut it
+//   starts afresh.
+// - The keypad in application mode (ESC O p-y, j-o, X, M) is its characters and Enter.
+// - ESC followed at once by a character is Alt with it: the PC's Alt code where it has one
+//   (Alt+X is 0 45), else keys::ScanAltOther (0xFE). ESC ESC before a sequence is Alt with
+//   its key; ESC Tab is Shift+Tab, as the Linux console sends it. A lone ESC is Esc once the
+//   wait for more has run out.
+// - CR is Enter (13), LF is Ctrl+J (10), DEL and BS are Backspace (8), NUL is the PC's Ctrl+2
+//   (0 3), and every other control code is itself (Ctrl+C is 3).
+// - A UTF-8 character is one key: its code page 437 code from 128 up, or nothing when the
+//   code page lacks it. Input is taken to be UTF-8, so 8-bit control codes are not read: a
+//   byte 0x9B is a stray UTF-8 byte, not ESC [. A broken or stray UTF-8 byte run is dropped
+//   as one piece.
+// - Reports are no key presses and are dropped whole: mouse reports (ESC [ M and three
+//   bytes, ESC [ < ... M), focus reports, replies with a private marker (ESC [ ? ... c), and
+//   a bracketed paste from ESC [ 200 ~ to ESC [ 201 ~ with everything in it, so pasted text
+//   is never typed; a paste still open when the wait runs out ends there.
+// - A sequence longer than any key's (64 bytes) is dropped up to its final byte, so the
+//   bytes kept waiting stay few.
+// Every byte fed ends up in exactly one key or one dropped piece (nextPiece shows which).
 
 #include <chrono>
 #include <cstddef>
