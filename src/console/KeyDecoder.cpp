@@ -135,7 +135,9 @@ Sequence scanSequence(std::string_view bytes, bool atEnd) {
     const bool controlSequence = introducer == ControlSequenceIntroducer;
     std::size_t at = 2;
     if (controlSequence && bytes.size() > at && bytes[at] == '[') {
-        if (bytes.size() == at + 1) return Sequence(atEnd ? Sequence::Kind::Unfinished : Sequence::Kind::NeedMore, at + 1);
+        if (bytes.size() == at + 1) {
+            return Sequence(atEnd ? Sequence::Kind::Unfinished : Sequence::Kind::NeedMore, at + 1);
+        }
         if (!isFinalByte(bytes[at + 1])) return Sequence(Sequence::Kind::Unfinished, at + 1);
         Sequence sequence(Sequence::Kind::Whole, at + 2);
         sequence.introducer = introducer;
@@ -213,9 +215,7 @@ SequenceMeaning meaningOfControlSequence(const Sequence& sequence) {
     const SequenceMeaning unknown(SequenceMeaning::Kind::Unknown);
     const SequenceMeaning report(SequenceMeaning::Kind::Report);
     if (sequence.linuxFunctionKey) {
-        if (sequence.final >= 'A' && sequence.final <= 'E') {
-            return SequenceMeaning(static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + (sequence.final - 'A')), 0);
-        }
+        if (auto named = namedKeyOfLinuxFunctionFinal(sequence.final)) return SequenceMeaning(*named, 0);
         return unknown;
     }
     if (!sequence.parameters.empty() && isPrivateMarker(sequence.parameters.front())) return report;
@@ -224,7 +224,9 @@ SequenceMeaning meaningOfControlSequence(const Sequence& sequence) {
     const Parameters parameters = parametersOf(sequence.parameters);
     switch (sequence.final) {
         case '~':
-            if (parameters.count == 1 && parameters[0] == PasteStartNumber) return SequenceMeaning(SequenceMeaning::Kind::PasteStart);
+            if (parameters.count == 1 && parameters[0] == PasteStartNumber) {
+                return SequenceMeaning(SequenceMeaning::Kind::PasteStart);
+            }
             if (parameters[0] == PasteEndNumber) return report;
             if (parameters[0] == OtherKeyNumber && parameters.count >= 3) {
                 return SequenceMeaning(static_cast<char32_t>(parameters[2]), parameters[1]);
@@ -305,7 +307,9 @@ Key escapeKey() { return keys::character(keys::Escape); }
 
 // ESC ESC: Alt+Esc, or Alt with the sequence that follows (ESC ESC [ A).
 Step stepAfterTwoEscapes(std::string_view bytes, bool atEnd) {
-    if (bytes.size() == 2) return atEnd ? Step::piece(*pcKeyOf(char32_t{keys::Escape}, {.alt = true}), 2) : Step::needMore();
+    if (bytes.size() == 2) {
+        return atEnd ? Step::piece(pcKeyOf(char32_t{keys::Escape}, {.alt = true}), 2) : Step::needMore();
+    }
     if (bytes[2] != ControlSequenceIntroducer && bytes[2] != SingleShiftThree) return Step::piece(escapeKey(), 1);
     const Sequence sequence = scanSequence(bytes.substr(1), atEnd);
     if (sequence.kind == Sequence::Kind::NeedMore) return Step::needMore();

@@ -87,6 +87,10 @@ constexpr std::array<LetterKey, 13> LetterKeys = {{
     {'S', NamedKey::F4},
 }};
 
+constexpr std::array<LetterKey, 5> LinuxFunctionKeys = {{
+    {'A', NamedKey::F1}, {'B', NamedKey::F2}, {'C', NamedKey::F3}, {'D', NamedKey::F4}, {'E', NamedKey::F5},
+}};
+
 // The keypad in application mode: ESC O <final> for each key's character.
 struct KeypadKey {
     char final;
@@ -266,6 +270,13 @@ std::optional<NamedKey> namedKeyOfTildeNumber(int number) {
 
 std::optional<NamedKey> namedKeyOfCsiFinal(char final) {
     for (const LetterKey& entry : LetterKeys) {
+        if (entry.final == final) return entry.key;
+    }
+    return std::nullopt;
+}
+
+std::optional<NamedKey> namedKeyOfLinuxFunctionFinal(char final) {
+    for (const LetterKey& entry : LinuxFunctionKeys) {
         if (entry.final == final) return entry.key;
     }
     return std::nullopt;

@@ -45,10 +45,12 @@ KeyModifiers modifiersOfParameter(int parameter);
 // them gives a code of its own (Shift+Up is Up).
 std::optional<Key> pcKeyOf(TerminalKey key, KeyModifiers modifiers);
 
-// The terminal keys of control sequences: ESC [ <number> ~, ESC [ <letter> and ESC O <letter>.
+// The terminal keys of control sequences: ESC [ <number> ~, ESC [ <letter> and ESC O <final>.
 std::optional<NamedKey> namedKeyOfTildeNumber(int number);
 std::optional<NamedKey> namedKeyOfCsiFinal(char final);
 std::optional<TerminalKey> terminalKeyOfSs3Final(char final);
+// The Linux console's ESC [ [ <letter> for F1-F5.
+std::optional<NamedKey> namedKeyOfLinuxFunctionFinal(char final);
 
 // The key text of one result of curses' wget_wch: getResult is what wget_wch
 // returned (OK for a character, KEY_CODE_YES for a function key, ERR for none)
