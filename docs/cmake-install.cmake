@@ -8,7 +8,7 @@
 set(LEAVEMSG_DIST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/dist)
 set(LEAVEMSG_STAGED_DIR ${CMAKE_CURRENT_BINARY_DIR}/staged)
 
-set(LEAVEMSG_PACKAGE_MAINTAINER "leavemsg authors <leavemsg@example.org>"
+set(LEAVEMSG_MAINTAINER "leavemsg authors <leavemsg@example.org>"
     CACHE STRING "The Maintainer field of the Debian package and its changelog")
 
 # The manual pages and the changelog take the version from project(); Debian
@@ -36,7 +36,8 @@ install(FILES ${LEAVEMSG_STAGED_DIR}/leavemsg.1.gz ${LEAVEMSG_STAGED_DIR}/leavem
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${LEAVEMSG_DIST_DIR}/debian/copyright
               ${LEAVEMSG_STAGED_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/desk.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/desk.md ${CMAKE_CURRENT_LIST_DIR}/notify.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 # The desk service. Its unit names the program by the path it is installed
 # at, which is known only when installing: /usr for the package, the prefix
@@ -59,7 +60,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "unattended message-taking screen for a de
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${LEAVEMSG_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${LEAVEMSG_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(LEAVEMSG_PACKAGE_HOMEPAGE "" CACHE STRING "The Homepage field of the Debian package, if it has one")

@@ -13,6 +13,7 @@ from tmuxdriver import BUILD_DIR, LEAVEMSG_ADMIN, ProgramTest, read_text
 from test_messages import record_bytes
 
 APPEND_MESSAGES = os.path.abspath(os.path.join(BUILD_DIR, "tests", "append_messages"))
+NOTIFY_RECIPES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "notify.md")
 SECRET = "Sesame 42"
 MENU = "<R>ead,<D>elete,<P>rint Messages,<C>hange Password,<S>art Over or <Q>uit"
 
@@ -42,6 +43,16 @@ def wait_until(predicate, timeout, what):
         if time.monotonic() > deadline:
             raise AssertionError("timed out after %.1f s waiting for %s" % (timeout, what))
         time.sleep(0.02)
+
+
+def recipe_script(name):
+    """The shell script of docs/notify.md whose second line names it."""
+    with open(NOTIFY_RECIPES) as f:
+        blocks = re.findall(r"^```sh\n(.*?)^```$", f.read(), re.S | re.M)
+    scripts = [b for b in blocks if b.startswith("#!/bin/sh\n# %s:" % name)]
+    if len(scripts) != 1:
+        raise AssertionError("docs/notify.md has %d scripts named %s" % (len(scripts), name))
+    return scripts[0]
 
 
 def senders_of(data):
@@ -78,12 +89,12 @@ class RemoteTest(ProgramTest):
         return subprocess.run([LEAVEMSG_ADMIN, *arguments], cwd=self.folder, capture_output=True,
                               stdin=subprocess.DEVNULL, timeout=30)
 
-    def start_watch(self, *arguments):
+    def start_watch(self, *arguments, env=None):
         """leavemsg-admin watch, once it says that it is watching."""
         number = len(self.watches)
         err = self.path("watch-%d.err" % number)
         with open(self.path("watch-%d.out" % number), "wb") as out, open(err, "wb") as errors:
-            watch = subprocess.Popen([LEAVEMSG_ADMIN, "watch", *arguments], cwd=self.folder,
+            watch = subprocess.Popen([LEAVEMSG_ADMIN, "watch", *arguments], cwd=self.folder, env=env,
                                      stdin=subprocess.DEVNULL, stdout=out, stderr=errors)
         self.watches.append(watch)
         wait_until(lambda: "watching MESSAGE.TXT" in read_text(err), 10, "the watch to start")
@@ -230,6 +241,41 @@ class RemoteTest(ProgramTest):
         first = json.loads(self.watch_output().splitlines()[0])
         self.assertEqual(first, {"number": 1, "sender": "Visitor 1", "date": "04/12/93", "time": "0915",
                                  "lines": ["message 1", "", "", "", "", "", ""]})
+
+    def test_the_mail_and_notice_recipes_give_a_strangers_text_as_typed(self):
+        """The scripts of docs/notify.md, run by the watch with stand-ins for
+        sendmail and notify-send: the text reaches them as typed, and nothing of
+        it is run."""
+        tools = self.path("bin")
+        os.mkdir(tools)
+        for name, script in (("leavemsg-mail", recipe_script("leavemsg-mail")),
+                             ("leavemsg-notify", recipe_script("leavemsg-notify")),
+                             # The stand-ins keep what they are given: input and arguments.
+                             ("sendmail", '#!/bin/sh\ncat > "$OUT.mail"; printf "%s\\n" "$@" > "$OUT.mail-args"\n'),
+                             ("notify-send", '#!/bin/sh\nprintf "%s\\n" "$@" > "$OUT.notice-args"\n')):
+            with open(os.path.join(tools, name), "w") as f:
+                f.write(script)
+            os.chmod(os.path.join(tools, name), 0o755)
+        hostile = "$(touch pwned) `touch pwned` <b>&amp; it's; rm -rf ~ #"
+        self.write("MESSAGE.TXT", b"")
+        environment = dict(os.environ, PATH=tools + os.pathsep + os.environ["PATH"], OUT=self.path("got"))
+        for script in ("leavemsg-mail", "leavemsg-notify"):
+            self.start_watch("--exec", os.path.join(tools, script), env=environment)
+        with open(self.path("MESSAGE.TXT"), "ab") as f:
+            f.write(record_bytes("-n Eve", "04/12/93", "0915", [hostile, "", "second line"]))
+
+        wait_until(lambda: self.exists("got.mail") and self.exists("got.notice-args"), 10, "the mail and the notice")
+        wait_until(lambda: read_text(self.path("got.mail")).endswith("second line\n"), 5, "the whole mail")
+        self.assertEqual(read_text(self.path("got.mail")),
+                         "To: owner@example.org\nSubject: Message 1 at the desk\n"
+                         "Content-Type: text/plain; charset=UTF-8\n\n"
+                         "From: -n Eve\nLeft: 04/12/93 at 0915\n\n" + hostile + "\nsecond line\n")
+        self.assertEqual(read_text(self.path("got.mail-args")), "-t\n-oi\n")
+        wait_until(lambda: read_text(self.path("got.notice-args")).endswith("second line\n"), 5, "the notice")
+        self.assertEqual(read_text(self.path("got.notice-args")),
+                         "--app-name=leavemsg\n--\nMessage 1 from -n Eve\n"
+                         "$(touch pwned) `touch pwned` &lt;b&gt;&amp;amp; it's; rm -rf ~ #\nsecond line\n")
+        self.assertFalse(self.exists("pwned"))
 
     # delete and clear
 
