@@ -64,7 +64,7 @@ for path in ./usr/bin/leavemsg ./usr/bin/leavemsg-admin \
     missing=1
   fi
 done
-for library in libc6 libstdc++6 libncursesw6 libcrypt1; do
+for library in libc6 libstdc++6 libtinfo6 libcrypt1; do
   if ! grep -qxF "$library" <<<"$depended_on"; then
     echo "check-package: $name does not depend on $library (Depends: $depends)" >&2
     missing=1
