@@ -21,10 +21,11 @@ fi
 
 cat <<'EOF'
 
-leavemsg starts with its splash screen. Then you are the owner: fill in the status panel,
-four texts with Enter after each one: your name, your location, when you will be back and
-where you can be reached (the departure time is stamped for you). After that a visitor
-presses L to leave a message, and the owner presses M for the private menu (Q there quits).
+leavemsg starts with its splash screen. Then you are the owner: fill in the
+status panel, four texts with Enter after each one: your name, your location,
+when you will be back and where you can be reached (the departure time is
+stamped for you). After that a visitor presses L to leave a message, and the
+owner presses M for the private menu (Q there quits).
 
 EOF
 read -r -p "Press Enter to start leavemsg. " _
