@@ -2,7 +2,6 @@
 // What each terminal key is as a PC key text: the PC's scan codes for the named keys with
 // and without Shift, Ctrl and Alt, and the key texts of typed characters.
 
-#include <cwchar>
 #include <optional>
 #include <variant>
 
@@ -51,11 +50,5 @@ std::optional<NamedKey> namedKeyOfCsiFinal(char final);
 std::optional<TerminalKey> terminalKeyOfSs3Final(char final);
 // The Linux console's ESC [ [ <letter> for F1-F5.
 std::optional<NamedKey> namedKeyOfLinuxFunctionFinal(char final);
-
-// The key text of one result of curses' wget_wch: getResult is what wget_wch
-// returned (OK for a character, KEY_CODE_YES for a function key, ERR for none)
-// and code what it stored. Nothing for no input, a resize and keys this
-// program has no use for.
-std::optional<Key> keyFromCurses(int getResult, wint_t code);
 
 }  // namespace leavemsg

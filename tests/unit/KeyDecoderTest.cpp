@@ -297,6 +297,7 @@ std::string longParameters(std::size_t count) { return std::string(count, '1'); 
 const std::vector<BytesCase> BytesCases = {
     // Characters and control codes
     {"letters and digits", "aZ7 ~", {ch('a'), ch('Z'), ch('7'), ch(' '), ch('~')}},
+    {"the command letters", "LlMm", {ch('L'), ch('l'), ch('M'), ch('m')}},
     {"carriage return is Enter", "\r", {Enter}},
     {"Ctrl J is code 10 not Enter", "\n", {ch(10)}},
     {"DEL is Backspace", "\x7f", {Backspace}},
@@ -429,6 +430,15 @@ INSTANTIATE_TEST_SUITE_P(KeyDecoder, BytesTest, ::testing::ValuesIn(BytesCases),
 
 // ---------------------------------------------------------------------------------------------
 // Waiting for the rest of a sequence.
+
+TEST(KeyDecoderTest, NoInputIsNoKey) {
+    KeyDecoder decoder;
+    EXPECT_EQ(decoder.next(), std::nullopt);
+    EXPECT_FALSE(decoder.waitingForMore());
+    decoder.feed("");
+    decoder.expire();
+    EXPECT_EQ(decoder.next(), std::nullopt);
+}
 
 TEST(KeyDecoderTest, LoneEscWaitsThenIsEsc) {
     KeyDecoder decoder;
