@@ -1,0 +1,205 @@
+// A message torn off at the end of MESSAGE.TXT (a crash in the middle of an
+// append, a full disk) is kept aside in MESSAGE.TXT.torn and cut off before
+// the next record goes in, so that it cannot swallow the new record's fields.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FaultShim.h"
+#include "FileTestSupport.h"
+#include "files/FileFailure.h"
+#include "files/InputFile.h"
+#include "files/MessageFile.h"
+#include "support/CaseNames.h"
+#include "support/Failures.h"
+
+using namespace leavemsg;
+using leavemsg::testing::fileFailureOf;
+using leavemsg::testing::FileSizeLimit;
+using leavemsg::testing::InjectedFault;
+using leavemsg::testing::ScratchFolder;
+using leavemsg::testing::SystemCall;
+
+namespace {
+
+MessageRecord numbered(int number) {
+    MessageRecord record;
+    record.sender = "Visitor " + std::to_string(number);
+    record.sender.resize(16, ' ');
+    record.dateText = "06/30/26";
+    record.timeText = "1745";
+    for (int line = 0; line < MessageLineCount; ++line) {
+        record.lines[line] = "line " + std::to_string(line + 1) + ", of message " + std::to_string(number);
+        record.lines[line].resize(67, ' ');
+    }
+    return record;
+}
+
+std::string bytesOf(int number) { return MessageFile::recordBytes(numbered(number)); }
+
+// The bytes of record `number` up to `length` from its start, or up to
+// `-length` from its end when negative.
+std::string partOf(int number, long length) {
+    const std::string whole = bytesOf(number);
+    const std::size_t kept = length >= 0 ? static_cast<std::size_t>(length) : whole.size() - static_cast<std::size_t>(-length);
+    return whole.substr(0, kept);
+}
+
+std::vector<MessageRecord> recordsOf(const std::string& name = "MESSAGE.TXT") {
+    InputFile file(name);
+    std::vector<MessageRecord> records;
+    while (std::optional<MessageRecord> record = MessageFile::readRecord(file)) records.push_back(*record);
+    return records;
+}
+
+struct TornCase {
+    std::string name;
+    std::string before;  // the whole records (or whatever) in front of the end
+    std::string end;     // the end of the file
+    std::string torn;    // what is cut off and kept aside; empty when nothing is torn
+    std::vector<int> recordsAfter;  // the records read after the append of record 9
+};
+
+std::vector<TornCase> tornCases() {
+    const std::string two = bytesOf(1) + bytesOf(2);
+    return {
+        {"an opening quote alone", two, partOf(3, 1), partOf(3, 1), {1, 2, 9}},
+        {"inside the sender", two, partOf(3, 10), partOf(3, 10), {1, 2, 9}},
+        {"after the first line", two, partOf(3, 38), partOf(3, 38), {1, 2, 9}},
+        {"between the CR and LF of the first line", two, partOf(3, 37), partOf(3, 37), {1, 2, 9}},
+        {"inside the last line's text", two, partOf(3, -10), partOf(3, -10), {1, 2, 9}},
+        {"only the last closing quote missing", two, partOf(3, -3), partOf(3, -3), {1, 2, 9}},
+        {"no whole record at all", "", partOf(3, 200), partOf(3, 200), {9}},
+        {"an unquoted last field running to the end", bytesOf(1),
+         "\"a\",\"b\",\"c\"\r\n\"1\"\r\n\"2\"\r\n\"3\"\r\n\"4\"\r\n\"5\"\r\n\"6\"\r\nword",
+         "\"a\",\"b\",\"c\"\r\n\"1\"\r\n\"2\"\r\n\"3\"\r\n\"4\"\r\n\"5\"\r\n\"6\"\r\nword", {1, 9}},
+        {"torn, then a code 26 and stray bytes", two, partOf(3, 50) + "\x1A stray", partOf(3, 50), {1, 2, 9}},
+        // Whole: the record's last field is closed, only its line end is short.
+        {"only the line end missing", two, partOf(3, -2), "", {1, 2, 3, 9}},
+        {"only the LF missing", two, partOf(3, -1), "", {1, 2, 3, 9}},
+        {"blanks after the last record", two, "   ", "", {1, 2, 9}},
+        {"nothing after the last record", two, "", "", {1, 2, 9}},
+        // The data ends at a code 26 too far back to be written over: what
+        // follows it was never data, and stays as it is.
+        {"a torn message after a code 26 further back", bytesOf(1) + "\x1A" + bytesOf(2), partOf(3, 50), "", {1}},
+    };
+}
+
+class TornTailTest : public ::testing::TestWithParam<TornCase> {
+protected:
+    ScratchFolder folder;
+};
+
+TEST_P(TornTailTest, TheTornEndIsKeptAsideAndCutOffBeforeTheAppend) {
+    const TornCase& c = GetParam();
+    folder.write("MESSAGE.TXT", c.before + c.end);
+    MessageFile::appendRecord(numbered(9));
+
+    std::vector<MessageRecord> expected;
+    for (int number : c.recordsAfter) expected.push_back(numbered(number));
+    EXPECT_EQ(recordsOf(), expected);
+    if (c.torn.empty()) {
+        EXPECT_EQ(folder.read("MESSAGE.TXT"), c.before + c.end + bytesOf(9));
+        EXPECT_FALSE(folder.exists("MESSAGE.TXT.torn"));
+    } else {
+        EXPECT_EQ(folder.read("MESSAGE.TXT"), c.before + bytesOf(9));
+        EXPECT_EQ(folder.read("MESSAGE.TXT.torn"), c.torn);
+        EXPECT_EQ(folder.mode("MESSAGE.TXT.torn"), 0600U);
+    }
+    // After the append the file ends on a whole record.
+    InputFile file("MESSAGE.TXT");
+    EXPECT_FALSE(MessageFile::scanRecords(file).torn());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, TornTailTest, ::testing::ValuesIn(tornCases()), leavemsg::testing::CaseName{});
+
+class TornTailFailureTest : public ::testing::Test {
+protected:
+    ScratchFolder folder;
+    const std::string two = bytesOf(1) + bytesOf(2);
+    const std::string torn = partOf(3, 100);
+};
+
+TEST_F(TornTailFailureTest, TornEndsAreAddedToTheSideFile) {
+    folder.write("MESSAGE.TXT", two + torn);
+    MessageFile::appendRecord(numbered(4));
+    folder.write("MESSAGE.TXT", folder.read("MESSAGE.TXT") + partOf(5, 20));
+    MessageFile::appendRecord(numbered(6));
+    EXPECT_EQ(folder.read("MESSAGE.TXT.torn"), torn + partOf(5, 20));
+    EXPECT_EQ(recordsOf(), (std::vector<MessageRecord>{numbered(1), numbered(2), numbered(4), numbered(6)}));
+}
+
+TEST_F(TornTailFailureTest, AFailedCutBackIsReportedAsSuchAndLosesNothing) {
+    folder.write("MESSAGE.TXT", two + torn);
+    std::optional<FileFailure> failure;
+    {
+        InjectedFault cutFails(SystemCall::Ftruncate, EIO);
+        failure = fileFailureOf([] { MessageFile::appendRecord(numbered(4)); });
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->reason(), FileFailure::Reason::WriteFailed);
+    EXPECT_STREQ(failure->what(), "MESSAGE.TXT: a torn message could not be cut back: an input/output error occurred");
+    EXPECT_EQ(folder.read("MESSAGE.TXT"), two + torn);
+    EXPECT_EQ(folder.read("MESSAGE.TXT.torn"), torn);
+
+    // The next append tries again; the side file then holds the bytes twice.
+    MessageFile::appendRecord(numbered(4));
+    EXPECT_EQ(folder.read("MESSAGE.TXT"), two + bytesOf(4));
+    EXPECT_EQ(folder.read("MESSAGE.TXT.torn"), torn + torn);
+}
+
+TEST_F(TornTailFailureTest, ATornEndThatCannotBeKeptAsideIsNotCutOff) {
+    struct SideCase {
+        const char* what;
+        void (*make)();
+        const char* words;
+    };
+    const std::vector<SideCase> cases = {
+        {"a folder in the side file's place", [] { std::filesystem::create_directory("MESSAGE.TXT.torn"); },
+         "MESSAGE.TXT: a torn message could not be kept in MESSAGE.TXT.torn: it is a directory, not a file"},
+        {"a link in the side file's place", [] { std::filesystem::create_symlink("elsewhere", "MESSAGE.TXT.torn"); },
+         "MESSAGE.TXT: a torn message could not be kept in MESSAGE.TXT.torn: it is a symbolic link, which is not followed"},
+        {"a FIFO in the side file's place", [] { ::mkfifo("MESSAGE.TXT.torn", 0600); },
+         "MESSAGE.TXT: a torn message could not be kept in MESSAGE.TXT.torn: it is not a regular file"},
+    };
+    for (const SideCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("MESSAGE.TXT", two + torn);
+        c.make();
+        const auto failure = fileFailureOf([] { MessageFile::appendRecord(numbered(4)); });
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->reason(), FileFailure::Reason::WriteFailed);
+        EXPECT_STREQ(failure->what(), c.words);
+        EXPECT_EQ(folder.read("MESSAGE.TXT"), two + torn);
+        EXPECT_FALSE(folder.exists("elsewhere"));
+        std::filesystem::remove("MESSAGE.TXT.torn");
+    }
+}
+
+TEST_F(TornTailFailureTest, AShortWriteWhoseCutFailsSaysSoAndIsRepairedNextTime) {
+    folder.write("MESSAGE.TXT", two);
+    std::optional<FileFailure> failure;
+    {
+        FileSizeLimit limit(two.size() + 50);  // the disk fills up 50 bytes into the record
+        InjectedFault cutFails(SystemCall::Ftruncate, EIO);
+        failure = fileFailureOf([] { MessageFile::appendRecord(numbered(3)); });
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->reason(), FileFailure::Reason::WriteFailed);
+    EXPECT_STREQ(failure->what(),
+                 "MESSAGE.TXT: the file is too large, and the part of the message written could not be cut back: "
+                 "an input/output error occurred");
+    EXPECT_EQ(folder.read("MESSAGE.TXT"), two + partOf(3, 50));
+
+    MessageFile::appendRecord(numbered(4));
+    EXPECT_EQ(folder.read("MESSAGE.TXT"), two + bytesOf(4));
+    EXPECT_EQ(folder.read("MESSAGE.TXT.torn"), partOf(3, 50));
+}
+
+}  // namespace
