@@ -277,6 +277,22 @@ class RemoteTest(ProgramTest):
                          "$(touch pwned) `touch pwned` &lt;b&gt;&amp;amp; it's; rm -rf ~ #\nsecond line\n")
         self.assertFalse(self.exists("pwned"))
 
+    def test_command_lines_help_and_a_damaged_state_file(self):
+        for arguments in (["watch", "--help"], ["delete", "--help"], ["clear", "--help"]):
+            with self.subTest(arguments):
+                result = self.admin(*arguments)
+                self.assertEqual(result.returncode, 0)
+                self.assertIn(b"Usage: leavemsg-admin " + arguments[0].encode(), result.stdout)
+        for arguments in (["watch", "--exec"], ["watch", "--state"], ["watch", "--xml"], ["list", "--json", "--json-lines"]):
+            with self.subTest(arguments):
+                self.assertEqual(self.admin(*arguments).returncode, 2)
+        # A state file that is no such thing stops the watch before it starts.
+        self.write("watch.state", b"something else\n")
+        result = self.admin("watch", "--state", "watch.state")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"watch.state: this is not a state file of leavemsg-admin watch", result.stderr)
+        self.assertEqual(self.read("watch.state"), b"something else\n")
+
     # delete and clear
 
     def test_delete_by_number_keeps_the_others_byte_for_byte(self):
