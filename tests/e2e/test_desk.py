@@ -157,16 +157,22 @@ class DeskFolderTest(ProgramTest):
         self.make_user_own_desk()
         root_folder = os.path.join(self.folder, "roots")
         os.mkdir(root_folder, 0o777)  # writable by the user, but root's
-        for command in (["splash"], ["passwd"]):
-            with self.subTest(command=command):
-                result = subprocess.run(
-                    ["setpriv", "--reuid", str(self.user.uid), "--regid", str(self.user.gid), "--clear-groups",
-                     self.users_admin, "-C", root_folder, *command],
-                    capture_output=True, text=True, timeout=30)
-                self.assertEqual(result.returncode, 1, result.stderr)
-                self.assertIn("this folder belongs to root", result.stderr)
-                self.assertIn("run the command as root", result.stderr)
-                self.assertEqual(os.listdir(root_folder), [])
+        result = subprocess.run(
+            ["setpriv", "--reuid", str(self.user.uid), "--regid", str(self.user.gid), "--clear-groups",
+             self.users_admin, "-C", root_folder, "splash"],
+            capture_output=True, text=True, timeout=30)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("leavemsg-admin splash: this folder belongs to root", result.stderr)
+        self.assertIn("run the command as root", result.stderr)
+        self.assertEqual(os.listdir(root_folder), [])
+
+        # passwd, at a terminal, refuses before it asks for anything.
+        s = self.start(self.user.run_as([self.users_admin, "-C", root_folder, "passwd"]))
+        self.assertEqual(s.exit_status(), 1)
+        screen = s.screen()
+        self.assertIn("leavemsg-admin passwd: this folder belongs to root", screen)
+        self.assertNotIn("New password", screen)
+        self.assertEqual(os.listdir(root_folder), [])
 
     @unittest.skipUnless(IS_ROOT, "running as another user needs root")
     def test_the_desk_runs_as_the_folders_owner_on_files_root_made(self):
