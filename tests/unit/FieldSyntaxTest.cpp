@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,40 @@ TEST_F(FieldSyntaxTest, ReadsFieldsByTheSyntaxRules) {
     for (const ReadCase& c : ReadCases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(fieldsOf(c.bytes), c.fields);
+    }
+}
+
+struct EndCase {
+    const char* what;
+    std::string bytes;
+    bool closed;  // whether the one field read was closed before the data ended
+    std::uint64_t position;  // where the file stands after it
+};
+
+// Bytes written after a field that was not closed would read as more of it:
+// the append looks at this to tell a whole record from a torn one.
+TEST_F(FieldSyntaxTest, AFieldSaysWhetherItWasClosedBeforeTheDataEnded) {
+    const std::vector<EndCase> cases = {
+        {"a quoted text and its line end", "\"ab\"\r\n", true, 6},
+        {"a quoted text and a comma", "\"ab\",", true, 5},
+        {"a quoted text and its closing quote only", "\"ab\"", true, 4},
+        {"a quoted text without its closing quote", "\"ab", false, 3},
+        {"an opening quote alone", "\"", false, 1},
+        {"an unquoted text and its line end", "ab\r\n", true, 4},
+        {"an unquoted text and a CR", "ab\r", true, 3},
+        {"an unquoted text and a comma", "ab,", true, 3},
+        {"an unquoted text running to the end", "ab", false, 2},
+        {"an unquoted text running to a code 26", "ab\x1A\r\n", false, 2},
+        {"a quoted text cut by a code 26", "\"ab\x1A\"\r\n", false, 3},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("FIELDS.TXT", c.bytes);
+        InputFile file("FIELDS.TXT");
+        const std::optional<FieldSyntax::FieldReading> field = FieldSyntax::readFieldAndEnd(file);
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->closed, c.closed);
+        EXPECT_EQ(file.position(), c.position);
     }
 }
 

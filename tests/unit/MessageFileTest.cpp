@@ -256,3 +256,37 @@ TEST_F(MessageFileTest, DeletingRemovesTheFileAndFailsWhenThereIsNone) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CreationFlushCase {
+    const char* what;
+    bool fileThere;
+    const char* words;  // when the first fsync fails
+};
+
+// A file just created is only there after a crash once its folder is flushed:
+// that flush comes first, before the record goes in.
+TEST_F(MessageFileTest, AnAppendThatCreatesTheFileFlushesTheFolderFirst) {
+    const std::vector<CreationFlushCase> cases = {
+        {"created", false,
+         "MESSAGE.TXT: the file was created but its folder could not be flushed: an input/output error occurred"},
+        {"already there", true, "MESSAGE.TXT: an input/output error occurred"},
+    };
+    const std::string first = MessageFile::recordBytes(numberedMessage(1));
+    for (const CreationFlushCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder.path() / "MESSAGE.TXT");
+        if (c.fileThere) folder.write("MESSAGE.TXT", first);
+        FileFailure failure("", FileFailure::Reason::ReadFailed, "");
+        {
+            InjectedFault flushFails(SystemCall::Fsync, EIO);
+            failure = appendFailure(parcelMessage());
+        }
+        EXPECT_EQ(failure.reason(), FileFailure::Reason::WriteFailed);
+        EXPECT_STREQ(failure.what(), c.words);
+        EXPECT_EQ(folder.read("MESSAGE.TXT"), c.fileThere ? first : "");
+    }
+}
+
+}  // namespace

@@ -2,18 +2,24 @@
 
 #include <crypt.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "FaultShim.h"
 #include "FileTestSupport.h"
 #include "files/FileFailure.h"
 #include "files/PasswordFile.h"
 
 using namespace leavemsg;
 using leavemsg::testing::FileSizeLimit;
+using leavemsg::testing::InjectedFault;
+using leavemsg::testing::SystemCall;
 using leavemsg::testing::runningAsRoot;
 using leavemsg::testing::ScratchFolder;
 
@@ -180,6 +186,87 @@ TEST_F(PasswordFileTest, AWriteProtectedFolderKeepsTheOldFile) {
     const FileFailure failure = storeFailure("New pass");
     std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
     EXPECT_STREQ(failure.what(), "PW.TXT: access was denied");
+    EXPECT_EQ(folder.read("PW.TXT"), "\"Tiger7\"\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+struct ModeCase {
+    mode_t mode;
+    bool refused;
+};
+
+// As ssh does with key files: whoever can write PW.TXT chooses the password.
+TEST_F(PasswordFileTest, APasswordFileOthersCanWriteIsRefused) {
+    const std::vector<ModeCase> cases = {
+        {0600, false}, {0400, false}, {0640, false}, {0644, false}, {0604, false},
+        {0620, true},  {0602, true},  {0622, true},  {0666, true},  {0660, true},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.mode);
+        folder.write("PW.TXT", "\"Tiger7\"\r\n");
+        ASSERT_EQ(::chmod("PW.TXT", c.mode), 0);
+        if (!c.refused) {
+            EXPECT_TRUE(PasswordFile::checkPassword("Tiger7"));
+            continue;
+        }
+        const FileFailure failure = checkFailure("Tiger7");
+        EXPECT_EQ(failure.reason(), FileFailure::Reason::ReadFailed);
+        EXPECT_STREQ(failure.what(), "PW.TXT: others can change this file (chmod 600 PW.TXT)");
+    }
+}
+
+TEST_F(PasswordFileTest, APasswordFileOfAnotherUserIsRefused) {
+    if (!runningAsRoot()) GTEST_SKIP() << "only root can give a file to another user";
+    constexpr uid_t Nobody = 65534;
+    folder.write("PW.TXT", "\"Tiger7\"\r\n");
+    ASSERT_EQ(::chmod("PW.TXT", 0600), 0);
+    ASSERT_EQ(::chown("PW.TXT", Nobody, Nobody), 0);
+    // Root, too, trusts only a file of its own.
+    const FileFailure failure = checkFailure("Tiger7");
+    EXPECT_EQ(failure.reason(), FileFailure::Reason::ReadFailed);
+    EXPECT_STREQ(failure.what(), "PW.TXT: it belongs to another user");
+}
+
+struct FlushCase {
+    const char* what;
+    int fsyncsBefore;  // fsync calls that go through before the failing one
+    FileFailure::Reason reason;
+    const char* words;
+    const char* passwordInForce;
+};
+
+TEST_F(PasswordFileTest, AFailedFolderFlushAfterTheRenameSaysTheNewPasswordIsInPlace) {
+    const std::vector<FlushCase> cases = {
+        {"the new file's flush fails", 0, FileFailure::Reason::WriteFailed,
+         "PW.TXT: an input/output error occurred", "Tiger7"},
+        {"the folder's flush fails", 1, FileFailure::Reason::NotFlushed,
+         "PW.TXT: the new password is in place but the folder could not be flushed: an input/output error occurred",
+         "New pass"},
+    };
+    for (const FlushCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("PW.TXT", "\"Tiger7\"\r\n");
+        ::chmod("PW.TXT", 0600);
+        FileFailure failure("", FileFailure::Reason::ReadFailed, "");
+        {
+            InjectedFault flushFails(SystemCall::Fsync, EIO, c.fsyncsBefore);
+            failure = storeFailure("New pass");
+        }
+        EXPECT_EQ(failure.reason(), c.reason);
+        EXPECT_STREQ(failure.what(), c.words);
+        EXPECT_TRUE(PasswordFile::checkPassword(c.passwordInForce));
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"PW.TXT"});
+    }
+}
+
+TEST_F(PasswordFileTest, APasswordWithANulIsNotStoredCutShort) {
+    folder.write("PW.TXT", "\"Tiger7\"\r\n");
+    const FileFailure failure = storeFailure(std::string("New\0pass", 8));
+    EXPECT_EQ(failure.reason(), FileFailure::Reason::WriteFailed);
+    EXPECT_STREQ(failure.what(), "PW.TXT: the password holds a NUL character");
     EXPECT_EQ(folder.read("PW.TXT"), "\"Tiger7\"\r\n");
 }
 
