@@ -1,6 +1,7 @@
 // C at the private menu: a new password, typed once on the menu line.
 #include "console/Console.h"
 #include "console/PcColours.h"
+#include "files/FileFailure.h"
 #include "files/FileNames.h"
 #include "owner/OwnerScreenSteps.h"
 #include "owner/OwnerScreens.h"
@@ -28,7 +29,14 @@ State runChangePassword(Session& session) {
         SecretText newPassword;
         console.readLine("", LineEcho::Masked, newPassword.buffer(), EchoAfterLine::Removed);
         console.setColors(15, colour::Red);
-        PasswordFile::storePassword(newPassword.text(), PasswordFileName);
+        try {
+            PasswordFile::storePassword(newPassword.text(), PasswordFileName);
+        } catch (const FileFailure& failure) {
+            // Only the folder's flush failed, after the new PW.TXT took the
+            // old one's place: the new password is in force, so the owner
+            // goes on at the menu as after any change.
+            if (failure.reason() != FileFailure::Reason::NotFlushed) throw;
+        }
     }
     return State::PrivateMenuLine;
 }
