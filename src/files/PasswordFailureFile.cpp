@@ -47,9 +47,13 @@ std::optional<PasswordFailures> read(const std::string& path) {
         if (failure.reason() == FileFailure::Reason::NotFound) return PasswordFailures{};
         throw;
     }
-    const std::optional<std::string> count = FieldSyntax::readField(*file);
-    const std::optional<std::string> lastAt = FieldSyntax::readField(*file);
-    if (!count || !lastAt || FieldSyntax::readField(*file)) return std::nullopt;
+    return readFrom(*file);
+}
+
+std::optional<PasswordFailures> readFrom(InputFile& file) {
+    const std::optional<std::string> count = FieldSyntax::readField(file);
+    const std::optional<std::string> lastAt = FieldSyntax::readField(file);
+    if (!count || !lastAt || FieldSyntax::readField(file)) return std::nullopt;
     if (count->empty() || count->size() > MostCountDigits || !allDigits(*count)) return std::nullopt;
     if (!isTimeText(*lastAt)) return std::nullopt;
     return PasswordFailures{std::stoi(*count), *lastAt};

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "files/InputFile.h"
+
 namespace leavemsg {
 
 // The wrong passwords given at the desk since the last right one.
@@ -26,6 +28,8 @@ inline constexpr int MostCounted = 999'999'999;
 // nullopt when the file holds something other than a record the desk wrote.
 // Throws FileFailure (ReadFailed) when the file cannot be read.
 std::optional<PasswordFailures> read(const std::string& path);
+// The same for a file already open, read from where it stands.
+std::optional<PasswordFailures> readFrom(InputFile& file);
 
 // Replaces the file atomically, mode 0600. Throws FileFailure (WriteFailed).
 void store(const std::string& path, const PasswordFailures& failures);
