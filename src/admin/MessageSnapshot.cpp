@@ -2,8 +2,13 @@
 
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <string_view>
+
+#include "admin/RecordScanner.h"
 
 #include "files/FileFailure.h"
 
@@ -15,11 +20,35 @@ FileState fileStateOf(int descriptor, const std::string& path) {
     return {static_cast<std::uint64_t>(status.st_size), status.st_dev, status.st_ino};
 }
 
+namespace {
+
+// The desk writes its next record over a code 26 that lies this close to the
+// end of the file (MessageFile::appendRecord).
+constexpr std::uint64_t MarkSearchLength = 128;
+
+// Where the data of the file ends for good: at a code 26 within its last
+// bytes, which the next record may be written over, or else at its end.
+std::uint64_t stableDataLength(int descriptor, const std::string& path, std::uint64_t length) {
+    const std::uint64_t tailStart = length > MarkSearchLength ? length - MarkSearchLength : 0;
+    std::array<char, MarkSearchLength> tail{};
+    ssize_t count;
+    do {
+        count = ::pread(descriptor, tail.data(), static_cast<std::size_t>(length - tailStart),
+                        static_cast<off_t>(tailStart));
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) throw FileFailure::fromErrno(path, FileFailure::Reason::ReadFailed, errno);
+    const std::string_view bytes(tail.data(), static_cast<std::size_t>(count));
+    return tailStart + dataBeforeEndMark(bytes).size();
+}
+
+}  // namespace
+
 MessageSnapshot takeMessageSnapshot(const std::string& path, LockedFile::WaitLimit waitLimit) {
     MessageSnapshot snapshot;
     try {
         LockedFile locked(path, LockedFile::Purpose::Read, waitLimit);
         snapshot.state = fileStateOf(locked.descriptor(), path);
+        snapshot.state.length = stableDataLength(locked.descriptor(), path, snapshot.state.length);
         snapshot.file = locked.release();
     } catch (const FileFailure& failure) {
         if (failure.reason() == FileFailure::Reason::NotFound) return snapshot;  // no file

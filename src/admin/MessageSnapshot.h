@@ -28,14 +28,16 @@ struct FileState {
 FileState fileStateOf(int descriptor, const std::string& path);
 
 // The message file as it stood at one moment when no one was changing it: an
-// open descriptor and the length of its data then. The desk writes only
-// after the file's last whole record and deletes or replaces a file as a
-// whole, so the records within that length stay as they are while they are
-// read, even after the lock is let go: a slow reader (a pipe to a pager)
-// never holds up a visitor's message.
+// open descriptor and the length of its data then, up to a code 26 near the
+// end that the next record would be written over. The desk writes only there
+// or after the file's last whole record, and deletes or replaces a file as a
+// whole, so the whole records within that length stay as they are while they
+// are read, even after the lock is let go: a slow reader (a pipe to a pager)
+// never holds up a visitor's message. (Only a torn message at the end, which
+// the desk's next append cuts off, may read differently meanwhile.)
 struct MessageSnapshot {
     FileDescriptor file;  // not open when there is no file
-    FileState state;
+    FileState state;      // length: where the data ends, as above
 };
 
 // The file at `path` under a shared lock taken for a moment, or no file when

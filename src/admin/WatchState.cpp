@@ -1,11 +1,16 @@
 #include "admin/WatchState.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <stdexcept>
 #include <string_view>
 
-#include "admin/AdminCommands.h"
+#include "files/FileDescriptor.h"
 #include "files/FileFailure.h"
+#include "files/RegularFile.h"
 #include "files/ReplaceFile.h"
 
 namespace leavemsg::admin {
@@ -18,14 +23,22 @@ constexpr std::size_t DigestDigits = 16;
 }  // namespace
 
 std::optional<std::vector<RecordFollower::Digest>> loadWatchState(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
+    std::string text;
     try {
-        bytes = readWholeFile(path);
+        // As the desk's own files: no link followed, no FIFO waited on.
+        const FileDescriptor file = openRegularFile(path, O_RDONLY, FileFailure::Reason::ReadFailed);
+        char block[65536];
+        for (;;) {
+            const ssize_t count = ::read(file.get(), block, sizeof block);
+            if (count < 0 && errno == EINTR) continue;
+            if (count < 0) throw FileFailure::fromErrno(path, FileFailure::Reason::ReadFailed, errno);
+            if (count == 0) break;
+            text.append(block, static_cast<std::size_t>(count));
+        }
     } catch (const FileFailure& failure) {
         if (failure.reason() == FileFailure::Reason::NotFound) return std::nullopt;
         throw;
     }
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const auto notAState = [&] { return std::runtime_error(path + ": this is not a state file of leavemsg-admin watch"); };
     if (!text.starts_with(FormatLine)) throw notAState();
 
