@@ -29,10 +29,6 @@ WallClockTime wallClockNow();
 // The start of the whole second after `time`.
 WallClockTime nextSecondStart(WallClockTime time);
 
-// How long after a second's start a wait for it is aimed: timers may end a wait
-// a little before its time on the wall clock (it is measured on another clock),
-// and a margin this small keeps the clock's update well within the second.
-inline constexpr std::chrono::milliseconds SecondStartMargin{2};
 
 // The system's local time, read with sub-second precision: the seconds are
 // those of wallClockNow, never the coarse clock that time() reads, which may

@@ -5,6 +5,7 @@
 #include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/timerfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -24,6 +26,7 @@
 #include "console/KeyDecoder.h"
 #include "console/Renderer.h"
 #include "console/TerminalCapabilities.h"
+#include "files/FileDescriptor.h"
 
 namespace leavemsg {
 
@@ -303,6 +306,38 @@ public:
     }
 };
 
+// Fires at a time of the wall clock, the clock that SystemClock reads, so a
+// wait for a second's start ends once the clock reads that second: poll's own
+// timeout runs on the monotonic clock and may end a millisecond a second late
+// (its slack grows with the wait), where this timer is held to the microsecond.
+class WallClockTimer {
+public:
+    WallClockTimer() : timer_(::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC)) {
+        if (!timer_.isOpen()) throw std::system_error(errno, std::generic_category(), "cannot create a timer");
+    }
+
+    // Setting the timer again also forgets an expiry not yet read. Should the
+    // wall clock be set meanwhile (a time server's step at boot), the timer
+    // ends at once instead of at a time that may now be an hour away.
+    void fireAt(WallClockTime time) const {
+        const auto seconds = std::chrono::floor<std::chrono::seconds>(time);
+        itimerspec setting{};
+        setting.it_value = {static_cast<time_t>(seconds.count()), static_cast<long>((time - seconds).count())};
+        ::timerfd_settime(timer_.get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &setting, nullptr);
+    }
+
+    // After poll found the timer readable: false when it ended because the clock was set.
+    bool takeExpiry() const {
+        std::uint64_t expiries = 0;
+        return ::read(timer_.get(), &expiries, sizeof expiries) >= 0 || errno != ECANCELED;
+    }
+
+    int descriptor() const { return timer_.get(); }
+
+private:
+    FileDescriptor timer_;
+};
+
 bool isVirtualConsole(int fd) {
     int mode = 0;
     return ::ioctl(fd, KDGETMODE, &mode) == 0;
@@ -406,16 +441,22 @@ struct TerminfoTerminal::Impl {
         }
     }
 
-    // Sleeps until input or a signal comes, or the timeout (none: no limit) passes.
-    void sleep(bool withInput, std::optional<std::chrono::nanoseconds> timeout) {
-        std::array<pollfd, 2> fds = {pollfd{wakePipe.readEnd(), POLLIN, 0}, pollfd{STDIN_FILENO, POLLIN, 0}};
+    // Sleeps until a signal comes, or (as asked) input or the second timer, or
+    // until the timeout (none: no limit) passes.
+    enum class Wake { OnInput, OnInputOrSecond, OnNothingElse };
+    void sleep(Wake wake, std::optional<std::chrono::nanoseconds> timeout) {
+        std::array<pollfd, 3> fds = {pollfd{wakePipe.readEnd(), POLLIN, 0}, pollfd{STDIN_FILENO, POLLIN, 0},
+                                     pollfd{secondTimer.descriptor(), POLLIN, 0}};
+        const bool withInput = wake != Wake::OnNothingElse;
+        const nfds_t count = wake == Wake::OnInputOrSecond ? 3 : withInput ? 2 : 1;
         const timespec limit = timespecOf(timeout.value_or(std::chrono::nanoseconds(0)));
-        const int ready = ::ppoll(fds.data(), withInput ? 2 : 1, timeout ? &limit : nullptr, nullptr);
+        const int ready = ::ppoll(fds.data(), count, timeout ? &limit : nullptr, nullptr);
         if (ready < 0) {
             if (errno == EINTR) return;
             throw std::system_error(errno, std::generic_category(), "cannot wait for the terminal");
         }
         if (fds[0].revents != 0) wakePipe.drain();
+        if (count == 3 && fds[2].revents != 0 && !secondTimer.takeExpiry()) wallClockSet = true;
         if (!withInput) return;
         // A terminal that went away would make every poll return at once.
         if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw TerminationRequested(SIGHUP);
@@ -429,6 +470,7 @@ struct TerminfoTerminal::Impl {
     const termios shellModes = currentModes();
     const TerminalCapabilities caps = capabilitiesOfThisTerminal(utf8);
     WakePipe wakePipe;
+    WallClockTimer secondTimer;
     GiveBackOnEveryExit giveBackGuard{shellModes, giveBackBytes(caps)};
     TerminalSignals terminalSignals;
     ProgramModes modes{shellModes, programModesFrom(shellModes)};
@@ -437,6 +479,7 @@ struct TerminfoTerminal::Impl {
     KeyDecoder decoder;
     steady_clock::time_point lastInputAt{};
     WallClockTime lastKeyReadEnd{};  // when readKey last returned, on the wall clock
+    bool wallClockSet = false;       // the clock was set while a poll waited for its second
     ShownTerminal shown;
     std::string pendingOutput = takeOverBytes(caps);
     bool fits = true;
@@ -470,6 +513,10 @@ Key TerminfoTerminal::readKey(const ScreenCells& cells, CursorState cursor, KeyW
         span.leave();
         return key;
     };
+    if (wait == KeyWait::UntilNextSecond) {
+        terminal.secondTimer.fireAt(secondStart);
+        terminal.wallClockSet = false;
+    }
     terminal.show(cells, cursor);
     for (;;) {
         terminal.takeSignals(cells, cursor);
@@ -484,14 +531,10 @@ Key TerminfoTerminal::readKey(const ScreenCells& cells, CursorState cursor, KeyW
             }
             timeout = left;
         }
-        if (wait == KeyWait::UntilNextSecond) {
-            const WallClockTime now = wallClockNow();
-            if (now >= secondStart) return done({});
-            // Aimed a little past the second's start, so the clock read after it has the new second.
-            const auto untilSecond = secondStart + SecondStartMargin - now;
-            timeout = timeout ? std::min(*timeout, untilSecond) : untilSecond;
+        if (wait == KeyWait::UntilNextSecond && (wallClockNow() >= secondStart || terminal.wallClockSet)) {
+            return done({});
         }
-        terminal.sleep(true, timeout);
+        terminal.sleep(wait == KeyWait::UntilNextSecond ? Impl::Wake::OnInputOrSecond : Impl::Wake::OnInput, timeout);
     }
 }
 
@@ -505,7 +548,7 @@ void TerminfoTerminal::pause(const ScreenCells& cells, CursorState cursor, std::
         terminal.takeSignals(cells, cursor);
         const auto left = end - steady_clock::now();
         if (left <= std::chrono::nanoseconds(0)) break;
-        terminal.sleep(false, left);  // keys stay queued for the next read
+        terminal.sleep(Impl::Wake::OnNothingElse, left);  // keys stay queued for the next read
     }
     span.leave();
 }
