@@ -9,7 +9,8 @@ namespace leavemsg {
 
 // How long a terminal may wait for a key before it returns none.
 enum class KeyWait {
-    UntilNextSecond,  // a poll: return by the start of the clock's next second at the latest
+    UntilNextSecond,  // a poll: return once the second after the last return has begun, at the latest,
+                      // so a clock written after each return shows every second
     Forever,          // a line read: wait until a key comes
 };
 
@@ -34,6 +35,7 @@ public:
     virtual void playTone(int frequencyHz, int clockTicks) = 0;
 
     // From now on the interrupt, quit and suspend keys arrive as keys (codes 3, 28, 26).
+    // The real terminal takes them as keys from its start already.
     virtual void disableBreakKey() = 0;
 };
 
