@@ -105,9 +105,10 @@ void requireWholeRecords(const FuzzFolder& folder) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const FuzzFolder folder;
+    static const std::string splash = testing::wholeScreenImage();
     if (size < 1) return 0;
     folder.empty();
-    if ((data[0] & WithoutSplash) == 0) folder.write(SplashImageFileName, testing::wholeScreenImage());
+    if ((data[0] & WithoutSplash) == 0) folder.write(SplashImageFileName, splash);
     if ((data[0] & WithoutPassword) == 0) folder.write(PasswordFileName, "\"secret\"\r\n");
     if ((data[0] & WithMessages) != 0) {
         folder.write(MessageFileName, MessageFile::recordBytes(messageOf("Front desk", "Parcel arrived")) +
