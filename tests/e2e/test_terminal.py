@@ -4,10 +4,11 @@ import os
 import random
 import re
 import shlex
+import subprocess
 import time
 import unittest
 
-from tmuxdriver import BLACK, RED, YELLOW, ProgramTest, plain_splash, tmux
+from tmuxdriver import LEAVEMSG, BLACK, RED, YELLOW, ProgramTest, plain_splash, tmux
 
 TERMINAL_TYPES = ("tmux-256color", "screen", "xterm-256color", "vt220", "linux")
 CLOCK = re.compile(r"TIME: (\d\d):(\d\d):(\d\d)")
@@ -135,6 +136,51 @@ class TerminalTest(ProgramTest):
         s.signal("TERM")
         self.assertEqual(s.exit_status(), 143)
         self.assertRegex(s.terminal_settings_after(), r"(^|\s)icanon(\s|$)")
+
+    def program_pids(self, s):
+        """The pids of the leavemsg processes anywhere below the pane's shell."""
+        pending = [tmux("display-message", "-p", "-t", s.name, "#{pane_pid}").stdout.strip()]
+        found = []
+        while pending:
+            children = subprocess.run(["pgrep", "-P", pending.pop()], capture_output=True, text=True).stdout.split()
+            pending += children
+            for pid in children:
+                command = subprocess.run(["ps", "-o", "comm=", "-p", pid], capture_output=True, text=True)
+                if command.stdout.strip() == "leavemsg":
+                    found.append(pid)
+        return found
+
+    def test_a_stop_from_outside_gives_the_shell_its_terminal_until_fg(self):
+        # Under a job-control shell, where a stopped program hands the terminal back.
+        self.write("USR.SCR", plain_splash())
+        s = self.start("bash --norc --noprofile -i")
+        s.literal("PS1='$ '; %s" % shlex.quote(LEAVEMSG))
+        s.keys("Enter")
+        s.wait_for(lambda r: "LEAVE A MESSAGE" in r[3], timeout=15, what="the main screen")
+        for text in ("Ann", "Lab", "3pm", "ext 1"):
+            s.literal(text)
+            s.keys("Enter")
+        s.wait_for(lambda r: "ext 1" in r[20] and shown_clock(r), what="the status panel filled in")
+        pids = self.program_pids(s)
+        self.assertEqual(len(pids), 1)
+        subprocess.run(["kill", "-TSTP", pids[0]], check=True)
+        rows = s.wait_for(lambda r: any("Stopped" in row for row in r), what="the shell's report of the stop")
+        self.assertFalse(any("LEAVE A MESSAGE" in row for row in rows), "the program's screen was left")
+        # The shell reads a line with echo again: its terminal modes are back.
+        s.literal("echo back at the shell")
+        s.keys("Enter")
+        s.wait_for(lambda r: any(row.rstrip() == "back at the shell" for row in r), what="the shell's echo")
+        s.literal("fg")
+        s.keys("Enter")
+        s.wait_for(lambda r: "LEAVE A MESSAGE" in r[3] and "ext 1" in r[20], what="the screen drawn again")
+        self.wait_for_ticks(s, 1)
+        # Keys are raw again: a break key is a key, and L opens the form at once.
+        s.keys("C-c")
+        s.literal("L")
+        s.wait_for(lambda r: "You Must Complete the Entry!" in r[16], what="the program answering")
+        subprocess.run(["kill", "-TERM", pids[0]], check=True)
+        s.wait_for(lambda r: [row.rstrip() for row in r if row.strip()][-1] == "$",
+                   what="the shell's prompt after the end")
 
     def test_the_clock_shows_the_current_second(self):
         s = self.start_at_main_screen()
