@@ -6,6 +6,7 @@
 #include "admin/AnsiArt.h"
 #include "admin/WrittenFileOwner.h"
 #include "console/ScreenImage.h"
+#include "files/FileNames.h"
 #include "files/ReplaceFile.h"
 
 namespace leavemsg::admin {
@@ -29,7 +30,7 @@ constexpr std::string_view SplashHelp =
     "USR.SCR has mode 0600 and belongs to the folder's owner (also when run as root).\n\n"
     "  --help  show this text and end\n";
 
-constexpr const char* ImageFile = "USR.SCR";
+constexpr const char* ImageFile = SplashImageFileName;
 constexpr mode_t ImageFileMode = 0600;  // read by the desk's own user only
 
 }  // namespace

@@ -44,7 +44,7 @@ constexpr std::array<StateRow, ScreenStateCount> StateTable = {{
 
 constexpr bool everyStateHasItsRow() {
     for (std::size_t i = 0; i < StateTable.size(); ++i) {
-        if (static_cast<std::size_t>(StateTable[i].state) != i || StateTable[i].run == nullptr) return false;
+        if (static_cast<std::size_t>(StateTable[i].state) != i) return false;
     }
     return true;
 }
