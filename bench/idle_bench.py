@@ -516,7 +516,7 @@ def report(idle, latencies, bell_latencies, echo_floor, args, names):
     header += "".join(" %10s" % ("%s/stick" % ("leavemsg" if n == LEAVEMSG else "tty-clock"))
                       for n in ratio_names)
     header += " %14s %5s" % ("goal", "")
-    print(header)
+    print(header.rstrip())
     misses = []
     for label, key, form, with_ratio in rows:
         mine = idle[LEAVEMSG][key]
