@@ -250,8 +250,8 @@ class RemoteTest(ProgramTest):
         os.mkdir(tools)
         for name, script in (("leavemsg-mail", recipe_script("leavemsg-mail")),
                              ("leavemsg-notify", recipe_script("leavemsg-notify")),
-                             # The stand-ins keep what they are given: input and arguments.
-                             ("sendmail", '#!/bin/sh\ncat > "$OUT.mail"; printf "%s\\n" "$@" > "$OUT.mail-args"\n'),
+                             # The stand-ins keep what they are given: arguments, then input.
+                             ("sendmail", '#!/bin/sh\nprintf "%s\\n" "$@" > "$OUT.mail-args"; cat > "$OUT.mail"\n'),
                              ("notify-send", '#!/bin/sh\nprintf "%s\\n" "$@" > "$OUT.notice-args"\n')):
             with open(os.path.join(tools, name), "w") as f:
                 f.write(script)
