@@ -107,7 +107,8 @@ class RemoteTest(ProgramTest):
         return read_text(self.path("watch-%d.err" % number))
 
     def collected(self):
-        return [json.loads(line) for line in read_text(self.path("got.jsonl")).splitlines()]
+        """The objects the command was given, each line once it is whole."""
+        return [json.loads(line) for line in read_text(self.path("got.jsonl")).split("\n")[:-1]]
 
     def wait_collected(self, count, timeout, what):
         return wait_until(lambda: len(self.collected()) >= count and self.collected(), timeout, what)
