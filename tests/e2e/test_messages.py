@@ -1,6 +1,7 @@
 """A visitor leaves messages in a real terminal; the bytes of MESSAGE.TXT are checked."""
 import os
 import shlex
+import subprocess
 import unittest
 
 from tmuxdriver import LEAVEMSG, ProgramTest
@@ -78,17 +79,40 @@ class LeaveMessageTest(ProgramTest):
         self.assertEqual(rows[8][6:73], " " * 67)
         self.assertFalse(self.exists("MESSAGE.TXT"))
 
+    def fill_the_disk(self):
+        """The folder becomes a small disk of its own (a tmpfs: root only),
+        filled up after the program has started."""
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "leavemsg-e2e", self.folder],
+                                 capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest("a full disk needs a small tmpfs, which only root can mount")
+        self.addCleanup(os.rmdir, self.folder)
+        self.addCleanup(subprocess.run, ["umount", self.folder])
+
+        def fill():
+            filler = os.open(os.path.join(self.folder, "FILLER"), os.O_WRONLY | os.O_CREAT, 0o600)
+            try:
+                while os.write(filler, b"x" * 4096) > 0:
+                    pass
+            except OSError:
+                pass
+            os.close(filler)
+        return fill
+
     def test_a_full_disk_stops_with_a_report_and_leaves_no_partial_record(self):
-        os.symlink("/dev/full", os.path.join(self.folder, "MESSAGE.TXT"))
+        # A link to /dev/full would be refused as a link: the disk is a real one.
+        fill = self.fill_the_disk()
         s = self.start_at_main_screen_with(command="%s 2>err.txt" % shlex.quote(LEAVEMSG))
         self.open_form(s)
         self.fill_form(s, "Front desk", ["Parcel arrived"])
+        fill()
         s.literal("Y")
         s.wait_for_text("disk is full")
+        os.remove(os.path.join(self.folder, "FILLER"))  # room for the report on stderr
         s.keys("Enter")
         self.assertEqual(s.exit_status(), 1)
         self.assertIn("MESSAGE.TXT: the disk is full", self.read("err.txt").decode())
-        self.assertTrue(os.path.islink(os.path.join(self.folder, "MESSAGE.TXT")))
+        self.assertEqual(self.read("MESSAGE.TXT"), b"")
 
     def test_a_directory_in_the_way_is_reported(self):
         os.mkdir(os.path.join(self.folder, "MESSAGE.TXT"))
