@@ -70,7 +70,7 @@ public:
         sigemptyset(&signals_);
         for (const int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals_, number);
         if (::sigprocmask(SIG_BLOCK, &signals_, &before_) != 0) throw std::runtime_error(describeError(errno));
-        descriptor_ = FileDescriptor(::signalfd(-1, &signals_, SFD_CLOEXEC));
+        descriptor_ = FileDescriptor(::signalfd(-1, &signals_, SFD_CLOEXEC | SFD_NONBLOCK));
         if (!descriptor_.isOpen()) throw std::runtime_error("no signal descriptor: " + describeError(errno));
         // A program run for a message may close its input early: that is its
         // business, reported by its status, not a signal that ends the watch.
@@ -84,6 +84,14 @@ public:
     EndSignals& operator=(const EndSignals&) = delete;
 
     int descriptor() const { return descriptor_.get(); }
+
+    // Takes the signals that came, so that none ends the program with its
+    // default action once the old mask is back.
+    void take() const {
+        signalfd_siginfo signal{};
+        while (::read(descriptor_.get(), &signal, sizeof signal) > 0 || errno == EINTR) {
+        }
+    }
 
 private:
     sigset_t signals_{};
@@ -118,7 +126,10 @@ public:
                 if (errno == EINTR) continue;
                 return failure("watch", describeError(errno));
             }
-            if (waits[1].revents != 0) return 0;
+            if (waits[1].revents != 0) {
+                endSignals.take();
+                return 0;
+            }
             if (waits[0].revents == 0) continue;
             const auto change = readChanges(events.get());
             if (!change) return failure("watch", "the folder is gone");
@@ -180,7 +191,8 @@ private:
             if (failure.reason() != FileFailure::Reason::NotFound) throw;
         }
         if (!file) {
-            if (followed_.isOpen() || deletedSinceLook_) follower_.fileDeleted();
+            // Whatever the file held is gone, also the records an earlier run knew.
+            follower_.fileDeleted();
             followed_ = FileDescriptor();
             deletedSinceLook_ = false;
             return {};

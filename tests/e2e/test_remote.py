@@ -4,6 +4,7 @@ import fcntl
 import json
 import os
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -231,6 +232,19 @@ class RemoteTest(ProgramTest):
         self.append(3, 1)
         wait_until(lambda: self.watch_output().count("\n") == 3, 5, "the third line")
         self.assertTrue(self.watch_output().endswith("1. From Visitor 3 on 04/12/93 at 09:15: message 3\n"))
+
+    def test_a_file_deleted_while_the_watch_was_stopped_holds_nothing_old(self):
+        watch = self.start_watch("--state", "watch.state")
+        self.append(1, 1)
+        wait_until(lambda: self.watch_output(0).count("\n") == 1, 5, "the first line")
+        watch.send_signal(signal.SIGTERM)
+        self.assertEqual(watch.wait(timeout=10), 0)
+        # Deleted at the desk while no watch ran; then the very same message again.
+        os.remove(self.path("MESSAGE.TXT"))
+        self.start_watch("--state", "watch.state")
+        self.append(1, 1)
+        wait_until(lambda: self.watch_output(1).count("\n") == 1, 5, "the same message, new again")
+        self.assertEqual(self.watch_output(1), self.watch_output(0))
 
     def test_json_lines_from_list_and_from_watch_agree(self):
         self.start_watch("--json")
