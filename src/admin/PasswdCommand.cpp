@@ -16,8 +16,10 @@
 #include "admin/WrittenFileOwner.h"
 #include "console/GlyphTable.h"
 #include "console/Utf8.h"
+#include "files/FileFailure.h"
 #include "files/FileNames.h"
 #include "files/PasswordFile.h"
+#include "files/SecretText.h"
 
 namespace leavemsg::admin {
 
@@ -35,6 +37,7 @@ constexpr std::string_view PasswdHelp =
     "  --help  show this text and end\n";
 
 constexpr std::size_t LongestPassword = 255;  // the most the desk's prompt takes
+constexpr std::size_t LongestLineBytes = 4 * LongestPassword + 1;  // UTF-8 and the line end
 
 // While it lives: the terminal does not echo, and the signals that end the
 // program are held back and read as events, so that every way out passes the
@@ -69,13 +72,15 @@ public:
     HiddenInput& operator=(const HiddenInput&) = delete;
 
     struct Entry {
-        std::optional<std::string> text;  // the line without its end; none when ended
-        int signal = 0;                   // the signal that ended the waiting, if one did
+        bool typed = false;  // a line was typed; false when the input ended
+        SecretText text;     // the line without its end
+        int signal = 0;      // the signal that ended the waiting, if one did
     };
 
     // One line typed at the terminal. The terminal's own line editing works as usual.
     Entry readLine() {
-        std::string line;
+        SecretText line;
+        line.buffer().reserve(LongestLineBytes);  // so that growing leaves no copies behind
         for (;;) {
             pollfd waits[] = {{terminal_, POLLIN, 0}, {signals_, POLLIN, 0}};
             if (::poll(waits, 2, -1) < 0) {
@@ -85,7 +90,7 @@ public:
             if (waits[1].revents & POLLIN) {
                 signalfd_siginfo info{};
                 if (::read(signals_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-                    return {std::nullopt, static_cast<int>(info.ssi_signo)};
+                    return {false, {}, static_cast<int>(info.ssi_signo)};
                 }
             }
             if (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) {
@@ -93,10 +98,11 @@ public:
                 const ssize_t got = ::read(terminal_, buffer, sizeof buffer);
                 if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
                 if (got <= 0) return {};  // end of input (Ctrl+D) or a lost terminal
-                line.append(buffer, static_cast<std::size_t>(got));
-                if (line.back() == '\n') {
-                    line.pop_back();
-                    return {std::move(line), 0};
+                line.buffer().append(buffer, static_cast<std::size_t>(got));
+                explicit_bzero(buffer, sizeof buffer);
+                if (line.text().back() == '\n') {
+                    line.buffer().pop_back();
+                    return {true, std::move(line), 0};
                 }
             }
         }
@@ -121,28 +127,30 @@ private:
 };
 
 // The password as the desk's keyboard gives it: one code page 437 byte per
-// character, so that "é" typed here matches "é" typed at the desk. Returns the
-// reason when the text cannot be a password there.
-std::optional<std::string> deskBytesOf(const std::string& typed, std::string& reason) {
-    const auto characters = decodeUtf8({reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()});
+// character, so that "é" typed here matches "é" typed at the desk. False, with
+// the reason, when the text cannot be a password there.
+bool deskBytesOf(const std::string& typed, SecretText& bytes, std::string& reason) {
+    auto characters = decodeUtf8({reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()});
     if (!characters) {
         reason = "the password is not UTF-8 text (is the terminal's locale UTF-8?)";
-        return std::nullopt;
+        return false;
     }
-    if (characters->size() > LongestPassword) {
-        reason = "the password is longer than 255 characters, the most the desk takes";
-        return std::nullopt;
-    }
-    std::string bytes;
+    bool fits = characters->size() <= LongestPassword;
+    if (!fits) reason = "the password is longer than 255 characters, the most the desk takes";
+    bytes.buffer().reserve(LongestPassword);
     for (const char32_t character : *characters) {
+        if (!fits) break;
         const auto code = character >= 0x20 ? cp437CodeOf(character) : std::nullopt;
         if (!code) {
             reason = "the password holds a character that the desk's keyboard cannot give";
-            return std::nullopt;
+            fits = false;
+            break;
         }
-        bytes += static_cast<char>(*code);
+        bytes.buffer() += static_cast<char>(*code);
     }
-    return bytes;
+    wipeBuffer(*characters);
+    if (!fits) bytes.wipe();
+    return fits;
 }
 
 }  // namespace
@@ -156,7 +164,7 @@ int passwdCommand(const Arguments& arguments) {
     }
     const auto owner = ownerOfWrittenFiles(PasswordFileName);
 
-    std::string password;
+    SecretText password;
     {
         HiddenInput input(STDIN_FILENO);
         const auto ask = [&input](const char* prompt) {
@@ -171,16 +179,23 @@ int passwdCommand(const Arguments& arguments) {
         };
 
         const auto first = ask("New password for the private menu: ");
-        if (!first.text) return ended(first);
+        if (!first.typed) return ended(first);
         std::string reason;
-        const auto bytes = deskBytesOf(*first.text, reason);
-        if (!bytes) return failure("passwd", reason + "; PW.TXT is unchanged");
+        if (!deskBytesOf(first.text.text(), password, reason)) return failure("passwd", reason + "; PW.TXT is unchanged");
         const auto second = ask("The same password again: ");
-        if (!second.text) return ended(second);
-        if (*second.text != *first.text) return failure("passwd", "the two passwords differ; PW.TXT is unchanged");
-        password = *bytes;
+        if (!second.typed) return ended(second);
+        if (second.text.text() != first.text.text()) {
+            return failure("passwd", "the two passwords differ; PW.TXT is unchanged");
+        }
     }
-    PasswordFile::storePassword(password, PasswordFileName, owner);
+    try {
+        PasswordFile::storePassword(password.text(), PasswordFileName, owner);
+    } catch (const FileFailure& notFlushed) {
+        // The new PW.TXT is in place and in force; only whether it outlasts a
+        // crash is in doubt, and the owner is told so.
+        if (notFlushed.reason() != FileFailure::Reason::NotFlushed) throw;
+        std::cerr << "leavemsg-admin passwd: " << notFlushed.what() << "\n";
+    }
     std::cout << "The password is stored in PW.TXT.\n";
     return 0;
 }
