@@ -34,7 +34,9 @@ namespace leavemsg {
 //   - Busy: another program held the lock for longer than the wait limit;
 //   - ReadFailed (Read) or WriteFailed (Append, Replace): anything else.
 // The lock is let go when the object, or the descriptor it handed over with
-// release(), is closed.
+// release(), is closed. Hold it only while the work takes: the desk waits for
+// it without a limit when a visitor's message goes in, so a program that
+// follows the file must not keep even a shared lock while it waits for news.
 //
 // Example, the owner's tool deleting the first record:
 //   LockedFile file(MessageFileName, LockedFile::Purpose::Replace, std::chrono::seconds(5));
