@@ -158,11 +158,11 @@ bool deskBytesOf(const std::string& typed, SecretText& bytes, std::string& reaso
 int passwdCommand(const Arguments& arguments) {
     if (asksForHelp(arguments)) return showHelp(PasswdHelp);
     if (!arguments.empty()) return usageError("passwd", "takes no arguments");
+    const auto owner = ownerOfWrittenFiles(PasswordFileName);
     if (!::isatty(STDIN_FILENO)) {
         std::cerr << "leavemsg-admin passwd: needs a terminal to ask for the password\n";
         return 2;
     }
-    const auto owner = ownerOfWrittenFiles(PasswordFileName);
 
     SecretText password;
     {
