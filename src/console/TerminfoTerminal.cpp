@@ -5,7 +5,6 @@
 #include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/timerfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -306,38 +305,6 @@ public:
     }
 };
 
-// Fires at a time of the wall clock, the clock that SystemClock reads, so a
-// wait for a second's start ends once the clock reads that second: poll's own
-// timeout runs on the monotonic clock and may end a millisecond a second late
-// (its slack grows with the wait), where this timer is held to the microsecond.
-class WallClockTimer {
-public:
-    WallClockTimer() : timer_(::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC)) {
-        if (!timer_.isOpen()) throw std::system_error(errno, std::generic_category(), "cannot create a timer");
-    }
-
-    // Setting the timer again also forgets an expiry not yet read. Should the
-    // wall clock be set meanwhile (a time server's step at boot), the timer
-    // ends at once instead of at a time that may now be an hour away.
-    void fireAt(WallClockTime time) const {
-        const auto seconds = std::chrono::floor<std::chrono::seconds>(time);
-        itimerspec setting{};
-        setting.it_value = {static_cast<time_t>(seconds.count()), static_cast<long>((time - seconds).count())};
-        ::timerfd_settime(timer_.get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &setting, nullptr);
-    }
-
-    // After poll found the timer readable: false when it ended because the clock was set.
-    bool takeExpiry() const {
-        std::uint64_t expiries = 0;
-        return ::read(timer_.get(), &expiries, sizeof expiries) >= 0 || errno != ECANCELED;
-    }
-
-    int descriptor() const { return timer_.get(); }
-
-private:
-    FileDescriptor timer_;
-};
-
 bool isVirtualConsole(int fd) {
     int mode = 0;
     return ::ioctl(fd, KDGETMODE, &mode) == 0;
@@ -443,12 +410,11 @@ struct TerminfoTerminal::Impl {
 
     // Sleeps until a signal comes, or (as asked) input or the second timer, or
     // until the timeout (none: no limit) passes.
-    enum class Wake { OnInput, OnInputOrSecond, OnNothingElse };
+    enum class Wake { OnInput, OnNothingElse };
     void sleep(Wake wake, std::optional<std::chrono::nanoseconds> timeout) {
-        std::array<pollfd, 3> fds = {pollfd{wakePipe.readEnd(), POLLIN, 0}, pollfd{STDIN_FILENO, POLLIN, 0},
-                                     pollfd{secondTimer.descriptor(), POLLIN, 0}};
+        std::array<pollfd, 2> fds = {pollfd{wakePipe.readEnd(), POLLIN, 0}, pollfd{STDIN_FILENO, POLLIN, 0}};
         const bool withInput = wake != Wake::OnNothingElse;
-        const nfds_t count = wake == Wake::OnInputOrSecond ? 3 : withInput ? 2 : 1;
+        const nfds_t count = withInput ? 2 : 1;
         const timespec limit = timespecOf(timeout.value_or(std::chrono::nanoseconds(0)));
         const int ready = ::ppoll(fds.data(), count, timeout ? &limit : nullptr, nullptr);
         if (ready < 0) {
@@ -456,7 +422,6 @@ struct TerminfoTerminal::Impl {
             throw std::system_error(errno, std::generic_category(), "cannot wait for the terminal");
         }
         if (fds[0].revents != 0) wakePipe.drain();
-        if (count == 3 && fds[2].revents != 0 && !secondTimer.takeExpiry()) wallClockSet = true;
         if (!withInput) return;
         // A terminal that went away would make every poll return at once.
         if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw TerminationRequested(SIGHUP);
@@ -470,7 +435,6 @@ struct TerminfoTerminal::Impl {
     const termios shellModes = currentModes();
     const TerminalCapabilities caps = capabilitiesOfThisTerminal(utf8);
     WakePipe wakePipe;
-    WallClockTimer secondTimer;
     GiveBackOnEveryExit giveBackGuard{shellModes, giveBackBytes(caps)};
     TerminalSignals terminalSignals;
     ProgramModes modes{shellModes, programModesFrom(shellModes)};
@@ -479,7 +443,6 @@ struct TerminfoTerminal::Impl {
     KeyDecoder decoder;
     steady_clock::time_point lastInputAt{};
     WallClockTime lastKeyReadEnd{};  // when readKey last returned, on the wall clock
-    bool wallClockSet = false;       // the clock was set while a poll waited for its second
     ShownTerminal shown;
     std::string pendingOutput = takeOverBytes(caps);
     bool fits = true;
@@ -513,10 +476,6 @@ Key TerminfoTerminal::readKey(const ScreenCells& cells, CursorState cursor, KeyW
         span.leave();
         return key;
     };
-    if (wait == KeyWait::UntilNextSecond) {
-        terminal.secondTimer.fireAt(secondStart);
-        terminal.wallClockSet = false;
-    }
     terminal.show(cells, cursor);
     for (;;) {
         terminal.takeSignals(cells, cursor);
@@ -531,10 +490,16 @@ Key TerminfoTerminal::readKey(const ScreenCells& cells, CursorState cursor, KeyW
             }
             timeout = left;
         }
-        if (wait == KeyWait::UntilNextSecond && (wallClockNow() >= secondStart || terminal.wallClockSet)) {
-            return done({});
+        if (wait == KeyWait::UntilNextSecond) {
+            // poll's timeout never ends early and ends at most a thousandth
+            // of the wait late (the kernel's slack for a normal process): a
+            // millisecond after the second begins. A wall clock set meanwhile
+            // shows at the next pass, within the second.
+            const std::chrono::nanoseconds untilSecond = secondStart - wallClockNow();
+            if (untilSecond <= std::chrono::nanoseconds(0)) return done({});
+            timeout = timeout ? std::min(*timeout, untilSecond) : untilSecond;
         }
-        terminal.sleep(wait == KeyWait::UntilNextSecond ? Impl::Wake::OnInputOrSecond : Impl::Wake::OnInput, timeout);
+        terminal.sleep(Impl::Wake::OnInput, timeout);
     }
 }
 
