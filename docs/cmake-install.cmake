@@ -86,7 +86,7 @@ find_program(LEAVEMSG_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(LEAVEMSG_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libncursesw6, libtinfo6, libcrypt1")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libtinfo6, libcrypt1")
 endif()
 
 include(CPack)
