@@ -1,6 +1,5 @@
 """The desk program's start, main screen and idle loop, in a real terminal."""
 import re
-import shlex
 import subprocess
 import time
 import unittest
@@ -77,15 +76,7 @@ class SpineTest(ProgramTest):
 
     def test_suspend_key_does_not_stop_it_under_a_job_control_shell(self):
         # An interactive shell with job control, where Ctrl+Z would stop a program.
-        self.write("USR.SCR", plain_splash())
-        s = self.start("bash --norc --noprofile -i")
-        s.literal("PS1='$ '; %s" % shlex.quote(LEAVEMSG))
-        s.keys("Enter")
-        s.wait_for(lambda r: "LEAVE A MESSAGE" in r[3], timeout=15, what="the main screen")
-        for text in ("Ann", "Lab", "3pm", "ext 1"):
-            s.literal(text)
-            s.keys("Enter")
-        s.wait_for(lambda r: "ext 1" in r[20])
+        s = self.start_at_main_screen_from_job_control_shell()
         s.keys("C-z")
         s.keys("C-c")
         # A stopped program could not answer the L typed after the break keys.

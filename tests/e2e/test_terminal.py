@@ -152,15 +152,7 @@ class TerminalTest(ProgramTest):
 
     def test_a_stop_from_outside_gives_the_shell_its_terminal_until_fg(self):
         # Under a job-control shell, where a stopped program hands the terminal back.
-        self.write("USR.SCR", plain_splash())
-        s = self.start("bash --norc --noprofile -i")
-        s.literal("PS1='$ '; %s" % shlex.quote(LEAVEMSG))
-        s.keys("Enter")
-        s.wait_for(lambda r: "LEAVE A MESSAGE" in r[3], timeout=15, what="the main screen")
-        for text in ("Ann", "Lab", "3pm", "ext 1"):
-            s.literal(text)
-            s.keys("Enter")
-        s.wait_for(lambda r: "ext 1" in r[20] and shown_clock(r), what="the status panel filled in")
+        s = self.start_at_main_screen_from_job_control_shell()
         pids = self.program_pids(s)
         self.assertEqual(len(pids), 1)
         subprocess.run(["kill", "-TSTP", pids[0]], check=True)

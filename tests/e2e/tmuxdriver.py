@@ -281,3 +281,19 @@ class ProgramTest(unittest.TestCase):
         s.wait_for(lambda rows: reached in rows[20] and re.search(r"TIME: \d\d:\d\d:\d\d", rows[3]),
                    what="the status panel filled in and the clock running")
         return s
+
+    def start_at_main_screen_from_job_control_shell(self):
+        """The program typed at the prompt of an interactive shell with job control, where a
+        stopped program hands the terminal back to the shell; then past its status panel."""
+        if not self.exists("USR.SCR"):
+            self.write("USR.SCR", plain_splash())
+        s = self.start("bash --norc --noprofile -i")
+        s.literal("PS1='$ '; %s" % shlex.quote(LEAVEMSG))
+        s.keys("Enter")
+        s.wait_for(lambda rows: "LEAVE A MESSAGE" in rows[3], timeout=15, what="the main screen")
+        for text in ("Ann", "Lab", "3pm", "ext 1"):
+            s.literal(text)
+            s.keys("Enter")
+        s.wait_for(lambda rows: "ext 1" in rows[20] and re.search(r"TIME: \d\d:\d\d:\d\d", rows[3]),
+                   what="the status panel filled in and the clock running")
+        return s
