@@ -99,11 +99,12 @@ class TerminalTest(ProgramTest):
                     if self.exists(leftover):
                         os.remove(os.path.join(self.folder, leftover))
 
-    def assert_still_running_then_ends_on_sigterm(self, s, screen_text):
+    def assert_still_running_then_ends_on_sigterm(self, s, echo_shown):
         for key in ("C-c", "C-\\", "C-z"):
             s.keys(key)
-        time.sleep(0.3)  # the keys have no visible effect to wait for; then the state is read
-        s.wait_for_text(screen_text, timeout=15)
+        # The break keys show nothing; an x typed after them shows once they have been read.
+        s.literal("x")
+        s.wait_for(echo_shown, timeout=15, what="the x typed after the break keys")
         states = s.program_states()
         self.assertIn("leavemsg", states)
         self.assertNotIn("T", states["leavemsg"], "the program was stopped")
@@ -119,12 +120,14 @@ class TerminalTest(ProgramTest):
         s = self.start()
         s.wait_for(lambda r: r[0].startswith(" SSS"), what="the splash")
         # The keys wait in the queue; the program goes on past the splash as usual.
-        self.assert_still_running_then_ends_on_sigterm(s, "LEAVE A MESSAGE")
+        self.assert_still_running_then_ends_on_sigterm(
+            s, lambda r: "LEAVE A MESSAGE" in r[3] and r[16].startswith("     Name: x "))
 
     def test_break_keys_at_the_missing_image_screen_are_keys(self):
         s = self.start()
         s.wait_for_text("THE FILE USR.SCR IS MISSING, PRESS ENTER")
-        self.assert_still_running_then_ends_on_sigterm(s, "THE FILE USR.SCR IS MISSING")
+        self.assert_still_running_then_ends_on_sigterm(
+            s, lambda r: "THE FILE USR.SCR IS MISSING, PRESS ENTER x" in r[11])
 
     def test_a_splash_that_never_opens_does_not_hold_off_sigterm(self):
         # A named pipe with no writer: opening it blocks where no key or flag is looked at.
