@@ -11,6 +11,7 @@
 #include "admin/RecordScanner.h"
 
 #include "files/FileFailure.h"
+#include "files/MessageFile.h"
 
 namespace leavemsg::admin {
 
@@ -22,9 +23,7 @@ FileState fileStateOf(int descriptor, const std::string& path) {
 
 namespace {
 
-// The desk writes its next record over a code 26 that lies this close to the
-// end of the file (MessageFile::appendRecord).
-constexpr std::uint64_t MarkSearchLength = 128;
+using MessageFile::MarkSearchLength;
 
 // Where the data of the file ends for good: at a code 26 within its last
 // bytes, which the next record may be written over, or else at its end.

@@ -21,9 +21,6 @@ namespace {
 
 constexpr int FieldsPerRecord = 3 + MessageLineCount;
 constexpr unsigned char EndOfTextMark = 26;
-// Only a mark this close to the end is written over; one further back stays
-// and keeps ending the file's data.
-constexpr off_t MarkSearchLength = 128;
 // Torn bytes are copied to the side file in pieces of this size.
 constexpr std::size_t CopyChunkSize = 64 * 1024;
 
@@ -31,7 +28,7 @@ constexpr std::size_t CopyChunkSize = 64 * 1024;
 // within its last 128 bytes, or else the end. Returns -1 with errno set when
 // the file cannot be read.
 off_t writePosition(int descriptor, off_t size) {
-    const off_t tailStart = std::max<off_t>(0, size - MarkSearchLength);
+    const off_t tailStart = std::max<off_t>(0, size - static_cast<off_t>(MarkSearchLength));
     std::array<unsigned char, MarkSearchLength> tail{};
     off_t tailLength = 0;
     while (tailStart + tailLength < size) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,11 @@ namespace leavemsg {
 // never see each other's half-done work. By default they wait for the lock as
 // long as it takes; a wait limit makes them fail with FileFailure (Busy) instead.
 namespace MessageFile {
+
+// An append writes its record over a code 26 (the end-of-text mark) that lies
+// this close to the end of the file; a mark further back stays and keeps ending
+// the file's data.
+inline constexpr std::size_t MarkSearchLength = 128;
 
 using WaitLimit = LockedFile::WaitLimit;
 
