@@ -15,6 +15,7 @@
 #include "files/FileFailure.h"
 #include "files/FileNames.h"
 #include "files/LockedFile.h"
+#include "files/MessageFile.h"
 
 namespace leavemsg::admin {
 
@@ -138,6 +139,8 @@ int clearCommand(const Arguments& arguments) {
         }
         count = records.count();
         file->remove();
+        // As at the desk, the pieces of torn messages go with the messages.
+        ::unlink(MessageFile::tornTailPath(MessageFileName).c_str());
     }
     std::cout << messagesText(count) << " deleted.\n";
     return 0;

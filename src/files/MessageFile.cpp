@@ -227,6 +227,9 @@ void deleteAllMessages(const std::string& path, WaitLimit waitLimit) {
         throw FileFailure(path, FileFailure::Reason::DeleteFailed, failure.detail());
     }
     file->remove();
+    // Still under the lock, so no append can be putting a torn piece there now.
+    // A side file that will not go is left: the messages themselves are gone.
+    ::unlink(tornTailPath(path).c_str());
 }
 
 }  // namespace leavemsg::MessageFile

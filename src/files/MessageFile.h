@@ -70,9 +70,10 @@ RecordScan scanRecords(InputFile& file);
 // The side file that keeps the torn messages cut off the file at `path`.
 std::string tornTailPath(const std::string& path = MessageFileName);
 
-// Removes the file, under the exclusive lock. Throws FileFailure: NotFound
-// when it does not exist, Busy, DeleteFailed when it cannot be removed (or is
-// no regular file). MESSAGE.TXT.torn is not touched.
+// Removes the file, under the exclusive lock, and with it MESSAGE.TXT.torn:
+// deleting all messages deletes the pieces of torn ones too. Throws
+// FileFailure: NotFound when the message file does not exist, Busy,
+// DeleteFailed when it cannot be removed (or is no regular file).
 void deleteAllMessages(const std::string& path = MessageFileName, WaitLimit waitLimit = std::nullopt);
 
 }  // namespace MessageFile

@@ -234,8 +234,10 @@ TEST_F(MessageFileTest, AReadOnlyFileIsLeftAsItWas) {
 
 TEST_F(MessageFileTest, DeletingRemovesTheFileAndFailsWhenThereIsNone) {
     MessageFile::appendRecord(parcelMessage());
+    folder.write("MESSAGE.TXT.torn", "\"Front desk   \",\"03/0");  // the piece of a torn message
     MessageFile::deleteAllMessages();
     EXPECT_FALSE(folder.exists("MESSAGE.TXT"));
+    EXPECT_FALSE(folder.exists("MESSAGE.TXT.torn"));
 
     try {
         MessageFile::deleteAllMessages();
