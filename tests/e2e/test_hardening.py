@@ -7,7 +7,7 @@ import subprocess
 import time
 import unittest
 
-from tmuxdriver import LEAVEMSG_ADMIN, ProgramTest
+from tmuxdriver import LEAVEMSG, LEAVEMSG_ADMIN, ProgramTest, plain_splash
 
 SECRET = "Sesame 42"
 MENU = "<R>ead,<D>elete,<P>rint Messages,<C>hange Password,<S>art Over or <Q>uit"
@@ -105,6 +105,59 @@ class HardeningTest(ProgramTest):
         self.assertNotIn("\x1b", damaged.stderr)
         self.assertEqual(self.admin("failures", "--bogus").returncode, 2)
 
+
+
+class SpecialFilesTest(ProgramTest):
+    """A FIFO or a link in a desk file's place is treated as a file that cannot be
+    opened: the program never waits on it, never follows it, and SIGTERM still ends it."""
+
+    def test_a_fifo_as_the_splash_image_shows_the_missing_image_screen(self):
+        os.mkfifo(os.path.join(self.folder, "USR.SCR"))
+        s = self.start()
+        s.wait_for_text("THE FILE USR.SCR IS MISSING, PRESS ENTER")
+        s.keys("Enter")
+        self.assertEqual(s.exit_status(), 0)
+
+    def stops_with_its_reason(self, name, kind, action, reason):
+        """Puts a FIFO or a dangling link in the place of `name`, makes the desk open
+        it (leave a message, or give the password) and checks the failure stop."""
+        self.write("PW.TXT", '"%s"\r\n' % SECRET)
+        path = os.path.join(self.folder, name)
+        if os.path.lexists(path):
+            os.remove(path)
+        target = os.path.join(self.folder, "elsewhere.txt")
+        if kind == "fifo":
+            os.mkfifo(path)
+        else:
+            os.symlink(target, path)
+        s = self.start_at_main_screen_with(command="%s 2>err.txt" % LEAVEMSG)
+        if action == "leave a message":
+            s.literal("L")
+            s.wait_for(lambda r: "You Must Complete the Entry!" in r[16], what="the entry form")
+            s.literal("Front desk")
+            for _ in range(8):
+                s.keys("Enter")
+            s.wait_for(lambda r: "Is This Correct (Y/N)?" in r[16], what="the question")
+            s.literal("Y")
+        else:
+            s.literal("M")
+            s.wait_for(lambda r: "Enter your Password:" in r[18], what="the password prompt")
+            s.literal(SECRET)
+            s.keys("Enter")
+        s.wait_for_text(reason.split(": ", 1)[1])
+        s.keys("Enter")
+        self.assertEqual(s.exit_status(), 1)
+        self.assertIn(reason, self.read("err.txt").decode())
+        self.assertFalse(os.path.lexists(target), "the link was followed")
+
+    def test_a_fifo_as_the_message_file_stops_with_its_reason(self):
+        self.stops_with_its_reason("MESSAGE.TXT", "fifo", "leave a message", "MESSAGE.TXT: it is not a regular file")
+
+    def test_a_dangling_link_as_the_message_file_is_not_followed(self):
+        self.stops_with_its_reason("MESSAGE.TXT", "link", "leave a message", "MESSAGE.TXT: it is a symbolic link")
+
+    def test_a_fifo_as_the_password_file_stops_with_its_reason(self):
+        self.stops_with_its_reason("PW.TXT", "fifo", "give a password", "PW.TXT: it is not a regular file")
 
 if __name__ == "__main__":
     unittest.main()

@@ -130,7 +130,8 @@ class TerminalTest(ProgramTest):
             s, lambda r: "THE FILE USR.SCR IS MISSING, PRESS ENTER x" in r[11])
 
     def test_a_splash_that_never_opens_does_not_hold_off_sigterm(self):
-        # A named pipe with no writer: opening it blocks where no key or flag is looked at.
+        # A named pipe with no writer as the splash: were it opened as a file, the open would
+        # block where no key or flag is looked at; SIGTERM must end the program all the same.
         os.mkfifo(os.path.join(self.folder, "USR.SCR"))
         s = self.start()
         deadline = time.monotonic() + 5
