@@ -190,13 +190,7 @@ class DeskFolderTest(ProgramTest):
             desk.literal(text)
             desk.keys("Enter")
         desk.wait_for(lambda rows: "ext 42" in rows[20], what="the status panel filled in")
-        desk.literal("L")
-        desk.wait_for(lambda rows: "You Must Complete the Entry!" in rows[16], what="the entry form")
-        desk.literal("Courier")
-        for _ in range(8):
-            desk.keys("Enter")
-        desk.wait_for(lambda rows: "Is This Correct (Y/N)?" in rows[16], what="the question")
-        desk.literal("Y")
+        desk.leave_message("Courier")
         desk.wait_for(lambda rows: "Number of Messages: 1" in rows[20], what="the count of 1")
         self.assert_owned_0600("MESSAGE.TXT", self.user.uid, self.user.gid)
 

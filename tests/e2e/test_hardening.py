@@ -132,13 +132,7 @@ class SpecialFilesTest(ProgramTest):
             os.symlink(target, path)
         s = self.start_at_main_screen_with(command="%s 2>err.txt" % LEAVEMSG)
         if action == "leave a message":
-            s.literal("L")
-            s.wait_for(lambda r: "You Must Complete the Entry!" in r[16], what="the entry form")
-            s.literal("Front desk")
-            for _ in range(8):
-                s.keys("Enter")
-            s.wait_for(lambda r: "Is This Correct (Y/N)?" in r[16], what="the question")
-            s.literal("Y")
+            s.leave_message("Front desk")
         else:
             s.literal("M")
             s.wait_for(lambda r: "Enter your Password:" in r[18], what="the password prompt")

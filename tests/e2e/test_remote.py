@@ -121,14 +121,7 @@ class RemoteTest(ProgramTest):
     # At the desk
 
     def leave_message(self, s, sender, line, count):
-        s.literal("L")
-        s.wait_for(lambda r: "You Must Complete the Entry!" in r[16], what="the entry form")
-        for text in [sender, line] + [""] * 6:
-            if text:
-                s.literal(text)
-            s.keys("Enter")
-        s.wait_for(lambda r: "Is This Correct (Y/N)?" in r[16], what="the question")
-        s.literal("Y")
+        s.leave_message(sender, line)
         confirmed = time.monotonic()
         s.wait_for(lambda r: "Number of Messages: %d" % count in r[20], what="the count of %d" % count)
         return confirmed

@@ -184,6 +184,18 @@ class Session:
                 raise AssertionError("timed out waiting for %s; screen was:\n%s" % (what, "\n".join(rows)))
             time.sleep(0.05)
 
+    def leave_message(self, sender, line=""):
+        """As a visitor: L, the sender and one message line, the other fields empty, then Y at
+        the question. Returns once the Y is sent."""
+        self.literal("L")
+        self.wait_for(lambda r: "You Must Complete the Entry!" in r[16], what="the entry form")
+        for text in [sender, line] + [""] * 6:
+            if text:
+                self.literal(text)
+            self.keys("Enter")
+        self.wait_for(lambda r: "Is This Correct (Y/N)?" in r[16], what="the question")
+        self.literal("Y")
+
     def wait_for_text(self, text, timeout=10.0):
         return self.wait_for(lambda rows: any(text in r for r in rows), timeout, repr(text))
 
