@@ -1,5 +1,6 @@
 #include "files/PasswordFailureFile.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -9,6 +10,7 @@
 #include "files/FieldSyntax.h"
 #include "files/FileFailure.h"
 #include "files/InputFile.h"
+#include "files/LockedFile.h"
 #include "files/ReplaceFile.h"
 
 namespace leavemsg::PasswordFailureFile {
@@ -40,14 +42,15 @@ bool isTimeText(std::string_view text) {
 }  // namespace
 
 std::optional<PasswordFailures> read(const std::string& path) {
-    std::optional<InputFile> file;
+    std::optional<LockedFile> locked;
     try {
-        file.emplace(path);
+        locked.emplace(path, LockedFile::Purpose::Read, LockWait);
     } catch (const FileFailure& failure) {
         if (failure.reason() == FileFailure::Reason::NotFound) return PasswordFailures{};
         throw;
     }
-    return readFrom(*file);
+    InputFile file(std::move(*locked));
+    return readFrom(file);
 }
 
 std::optional<PasswordFailures> readFrom(InputFile& file) {
@@ -59,14 +62,46 @@ std::optional<PasswordFailures> readFrom(InputFile& file) {
     return PasswordFailures{std::stoi(*count), *lastAt};
 }
 
+void update(const std::string& path, const NextRecord& next) {
+    LockedFile file(path, LockedFile::Purpose::Append, LockWait);
+    std::optional<PasswordFailures> earlier = PasswordFailures{};
+    if (!file.created()) {
+        // Read through a second descriptor, so the lock stays with `file`.
+        // An empty file that another desk made a moment ago, and has not
+        // stored in yet, reads as damage: a longer wait, never a shorter one.
+        const int copy = ::fcntl(file.descriptor(), F_DUPFD_CLOEXEC, 0);
+        if (copy < 0) throw FileFailure::fromErrno(path, FileFailure::Reason::ReadFailed, errno);
+        InputFile input(copy, path);
+        earlier = readFrom(input);
+    }
+    const PasswordFailures now = next(earlier);
+    try {
+        file.replaceContents(FieldSyntax::fieldLine({std::to_string(now.inARow), now.lastAt}));
+    } catch (const FileFailure&) {
+        // An empty file made just now would read as damage from then on.
+        if (file.created()) {
+            try {
+                file.remove();
+            } catch (const FileFailure&) {
+            }
+        }
+        throw;
+    }
+}
+
 void store(const std::string& path, const PasswordFailures& failures) {
     replaceFile(path, FieldSyntax::fieldLine({std::to_string(failures.inARow), failures.lastAt}), 0600);
 }
 
 void clear(const std::string& path) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-        throw FileFailure::fromErrno(path, FileFailure::Reason::DeleteFailed, errno);
+    std::optional<LockedFile> file;
+    try {
+        file.emplace(path, LockedFile::Purpose::Replace, LockWait);
+    } catch (const FileFailure& failure) {
+        if (failure.reason() == FileFailure::Reason::NotFound) return;
+        throw;
     }
+    file->remove();
 }
 
 }  // namespace leavemsg::PasswordFailureFile

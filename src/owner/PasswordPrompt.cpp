@@ -6,6 +6,7 @@
 #include "console/Clock.h"
 #include "console/Console.h"
 #include "console/PcColours.h"
+#include "files/FileFailure.h"
 #include "files/FileNames.h"
 #include "files/PasswordFailureFile.h"
 #include "files/PasswordFile.h"
@@ -14,6 +15,7 @@
 #include "owner/OwnerScreens.h"
 #include "screens/ClockText.h"
 #include "screens/FailureLog.h"
+#include "screens/RunState.h"
 
 namespace leavemsg {
 
@@ -38,24 +40,44 @@ std::chrono::milliseconds delayAfter(int failuresInARow) {
     return std::min(delay, LongestDelay);
 }
 
-// Counts one more wrong password in the desk's record and in the journal; the
-// count comes from the record each time, so neither a start over nor a
-// restart of the program sets it back. Returns the count in a row.
-int recordWrongPassword(Session& session) {
-    const std::optional<PasswordFailures> earlier = PasswordFailureFile::read(PasswordFailureFileName);
-    const int before = earlier ? earlier->inARow : FailuresBeforeTheLongestDelay;
-    const PasswordFailures now{std::min(before, PasswordFailureFile::MostCounted - 1) + 1,
-                               dateTimeTextOf(session.clock.now())};
-    PasswordFailureFile::store(PasswordFailureFileName, now);
-    session.failureLog.wrongPassword(now.inARow);
-    return now.inARow;
+// Counts one more wrong password, reports it to the journal and gives the
+// wait before the next try. The count is the higher of the desk's record
+// (read and stored under its lock, so neither a start over, a restart nor a
+// second desk on the folder sets it back) and this program's own memory. The
+// record never weakens the gate: the journal line comes before the store, and
+// when the record cannot be read or stored the longest wait applies.
+std::chrono::milliseconds recordWrongPassword(Session& session) {
+    RunState& run = session.run;
+    const std::string at = dateTimeTextOf(session.clock.now());
+    bool counted = false;
+    const auto countOneMore = [&](int before) {
+        run.wrongPasswordsInARow = std::min(std::max(before, run.wrongPasswordsInARow), PasswordFailureFile::MostCounted - 1) + 1;
+        session.failureLog.wrongPassword(run.wrongPasswordsInARow);
+        counted = true;
+        return PasswordFailures{run.wrongPasswordsInARow, at};
+    };
+    try {
+        PasswordFailureFile::update(PasswordFailureFileName, [&](const std::optional<PasswordFailures>& earlier) {
+            return countOneMore(earlier ? earlier->inARow : FailuresBeforeTheLongestDelay);
+        });
+        return delayAfter(run.wrongPasswordsInARow);
+    } catch (const FileFailure& failure) {
+        if (!counted) countOneMore(run.wrongPasswordsInARow);
+        session.failureLog.recordNotKept(failure.what());
+        return LongestDelay;
+    }
 }
 
-// The right password ends the run of failures; the disk is touched only when
-// there was one.
-void forgetWrongPasswords() {
-    const std::optional<PasswordFailures> earlier = PasswordFailureFile::read(PasswordFailureFileName);
-    if (!earlier || earlier->inARow > 0) PasswordFailureFile::clear(PasswordFailureFileName);
+// The right password ends the run of failures (the disk is touched only when
+// there is a record) and always opens the menu, even when the record cannot
+// be cleared: the next wrong password then counts on from it.
+void forgetWrongPasswords(Session& session) {
+    session.run.wrongPasswordsInARow = 0;
+    try {
+        PasswordFailureFile::clear(PasswordFailureFileName);
+    } catch (const FileFailure& failure) {
+        session.failureLog.recordNotKept(failure.what());
+    }
 }
 
 }  // namespace
@@ -83,17 +105,17 @@ State runPasswordPrompt(Session& session) {
         matches = PasswordFile::checkPassword(typed.text(), PasswordFileName);
     }
     if (matches) {
-        forgetWrongPasswords();
+        forgetWrongPasswords(session);
         return State::PrivateMenuWholeMenu;
     }
 
-    const int failuresInARow = recordWrongPassword(session);
+    const std::chrono::milliseconds wait = recordWrongPassword(session);
     console.beep();
     console.moveCursor(PromptRow, PromptColumn);
     console.writeText("Invalid Password, Press ENTER");
     // The refusal stands for the whole wait with the cursor hidden; Enter is
     // taken only after it, and whatever was typed meanwhile is dropped.
-    console.pause(delayAfter(failuresInARow));
+    console.pause(wait);
     console.discardPendingKeys();
     {
         // An owner may well type the password again here: it is taken without

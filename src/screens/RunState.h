@@ -21,8 +21,13 @@ struct OwnerStatus {
 };
 
 // The in-memory state of the program from one restart point to the next.
-// The restart point replaces it with a fresh value; nothing else survives.
+// The restart point replaces it with a fresh value; only the count of wrong
+// passwords survives it.
 struct RunState {
+    // The wrong passwords in a row as this program counted them: the gate's
+    // memory when PWFAIL.TXT cannot be read or stored, so that a broken
+    // record never sets the count back. Kept across restart points.
+    int wrongPasswordsInARow = 0;
     OwnerStatus ownerStatus;
     int messageCount = 0;
     std::string dateText;  // mm/dd/yy of the last restart point

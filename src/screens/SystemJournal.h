@@ -15,6 +15,8 @@ public:
 
     // "wrong password at the desk (3 in a row)", a warning.
     void wrongPassword(int failuresInARow) override;
+    // "the record of wrong passwords was not kept: <reason>", an error.
+    void recordNotKept(const std::string& reason) override;
 };
 
 }  // namespace leavemsg

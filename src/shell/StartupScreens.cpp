@@ -32,7 +32,9 @@ State runMissingImageScreen(Session& session) {
 State runRestartPoint(Session& session) {
     Console& console = session.console;
     console.clearScreen();
+    const int wrongPasswordsInARow = session.run.wrongPasswordsInARow;
     session.run = RunState{};
+    session.run.wrongPasswordsInARow = wrongPasswordsInARow;  // a start over does not forget them
     console.hideFunctionKeyLine();
     session.run.entryFieldNumber = 1;
     console.disableBreakKey();

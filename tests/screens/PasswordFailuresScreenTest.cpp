@@ -3,6 +3,11 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
+#include <memory>
+#include <utility>
+
+#include "FaultShim.h"
 #include "OwnerScreenTestSupport.h"
 #include "ScreenChanges.h"
 
@@ -109,16 +114,80 @@ TEST_F(WrongPasswords, TheCountComesFromTheRecordSoARestartDoesNotSetItBack) {
     }
 }
 
-TEST_F(WrongPasswords, ARecordThatCannotBeReadStopsTheProgramWithAReport) {
+// Whatever is wrong with PWFAIL.TXT, the gate works as ever: a wrong password
+// beeps, shows the refusal, waits (the longest wait, as the count could not be
+// kept) and is reported, counted on in memory; the right password opens the
+// menu even where the record cannot be cleared.
+TEST_F(WrongPasswords, ARecordThatCannotBeKeptNeverWeakensTheGate) {
+    struct Case {
+        const char* name;
+        const char* record;  // what PWFAIL.TXT holds first; nullptr: nothing
+        bool folderInItsPlace = false;
+        bool danglingLink = false;
+        std::vector<std::pair<SystemCall, int>> faults = {};  // armed for the whole case
+        int firstCounted = 1;
+    };
+    const std::string three = recordOf(3);
+    const std::vector<Case> cases = {
+        {.name = "a folder in its place", .record = nullptr, .folderInItsPlace = true},
+        {.name = "a dangling link in its place", .record = nullptr, .danglingLink = true},
+        {.name = "a full disk", .record = nullptr, .faults = {{SystemCall::Write, ENOSPC}}},
+        {.name = "a full disk and a count of 3",
+         .record = three.c_str(),
+         .faults = {{SystemCall::Write, ENOSPC}},
+         .firstCounted = 4},
+        {.name = "a folder where nothing can be made or removed, and a count of 3",
+         .record = three.c_str(),
+         .faults = {{SystemCall::Mkostemp, EACCES}, {SystemCall::Unlink, EACCES}},
+         .firstCounted = 4},
+    };
+    const std::string refusalRow =
+        blanks(4) + " Departed at: 0907" + blanks(26) + "Invalid Password, Press ENTER" + blanks(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder.path() / RecordFile);
+        if (c.record != nullptr) folder.write(RecordFile, c.record);
+        if (c.folderInItsPlace) std::filesystem::create_directory(folder.path() / RecordFile);
+        if (c.danglingLink) std::filesystem::create_symlink("nowhere", folder.path() / RecordFile);
+        run.wrongPasswordsInARow = 0;
+        failureLog.wrongPasswords.clear();
+        failureLog.recordsNotKept.clear();
+        std::vector<std::unique_ptr<InjectedFault>> armed;
+        for (const auto& [call, error] : c.faults) armed.push_back(std::make_unique<InjectedFault>(call, error));
+
+        for (int k = 0; k < 2; ++k) {
+            terminal.clearRecords();
+            ASSERT_EQ(tryWrongPassword(), State::PostMessageIdle) << "wrong password " << k + 1;
+            EXPECT_EQ(terminal.events(), (std::vector<std::string>{"beep", "pause 64000", "discard keys"}));
+            ASSERT_EQ(terminal.shownAtPauses().size(), 1u);
+            EXPECT_EQ(rowOf(terminal.shownAtPauses().front(), 19), refusalRow);
+        }
+        EXPECT_EQ(failureLog.wrongPasswords, (std::vector<int>{c.firstCounted, c.firstCounted + 1}));
+        ASSERT_EQ(failureLog.recordsNotKept.size(), 2u);
+        EXPECT_NE(failureLog.recordsNotKept.front().find(RecordFile), std::string::npos)
+            << failureLog.recordsNotKept.front();
+        if (c.record != nullptr) {
+            EXPECT_EQ(folder.read(RecordFile), c.record);  // left as it was
+        }
+        const bool somethingThere = c.record != nullptr || c.folderInItsPlace || c.danglingLink;
+        EXPECT_EQ(folder.names().size(), somethingThere ? 2u : 1u) << "nothing left beside PW.TXT and the record";
+
+        terminal.clearRecords();
+        EXPECT_EQ(typePassword(Password), State::PrivateMenuWholeMenu);
+        EXPECT_TRUE(terminal.pauses().empty());
+        EXPECT_EQ(run.wrongPasswordsInARow, 0);
+    }
+}
+
+// The count survives a start over in memory too: with the record broken, the
+// next wrong password after a restart point still counts on.
+TEST_F(WrongPasswords, TheCountInMemorySurvivesAStartOver) {
     std::filesystem::create_directory(folder.path() / RecordFile);
-    terminal.type("guess");
-    terminal.pushKey("\r");
-    terminal.pushKey(" ");  // the key that ends the failure stop
-    const auto result = runFrom(State::PasswordPrompt);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->exitStatus, 1);
-    EXPECT_NE(result->failure.find(RecordFile), std::string::npos) << result->failure;
-    EXPECT_TRUE(failureLog.wrongPasswords.empty());
+    ASSERT_EQ(tryWrongPassword(), State::PostMessageIdle);
+    ASSERT_EQ(runState(State::RestartPoint), State::IdleScreenFullDraw);
+    run.ownerStatus = {"Ann", "Lab 2", "0907", "3pm", "ext 42"};
+    ASSERT_EQ(tryWrongPassword(), State::PostMessageIdle);
+    EXPECT_EQ(failureLog.wrongPasswords, (std::vector<int>{1, 2}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "screens/FailureLog.h"
@@ -10,9 +11,12 @@ namespace leavemsg::testing {
 class RecordingFailureLog final : public FailureLog {
 public:
     void wrongPassword(int failuresInARow) override { wrongPasswords.push_back(failuresInARow); }
+    void recordNotKept(const std::string& reason) override { recordsNotKept.push_back(reason); }
 
     // The count in a row of each report, in order.
     std::vector<int> wrongPasswords;
+    // The reason of each report that PWFAIL.TXT could not be read, stored or cleared.
+    std::vector<std::string> recordsNotKept;
 };
 
 }  // namespace leavemsg::testing

@@ -1,6 +1,8 @@
 // PWFAIL.TXT: the desk's count of wrong passwords, read back as it was stored,
 // anything else told apart, and written so that no other user can read it.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -85,6 +87,73 @@ TEST_F(PasswordFailureFileTest, FailuresAreReportedWithTheFileName) {
         EXPECT_THROW(PasswordFailureFile::store(Record, {3, "2001-03-05 09:08:00"}), FileFailure);
     }
     EXPECT_EQ(PasswordFailureFile::read(Record), (PasswordFailures{2, "2001-03-05 09:07:05"}));
+}
+
+// Two desks on one folder counting wrong passwords at the same time: the lock
+// held from the read to the store loses none of them.
+TEST_F(PasswordFailureFileTest, TwoProgramsCountingAtOnceLoseNoCount) {
+    constexpr int EachCounts = 150;
+    PasswordFailureFile::store(Record, {0, "2001-03-05 09:07:05"});
+    std::vector<pid_t> counters;
+    for (int k = 0; k < 2; ++k) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int status = 0;
+            try {
+                for (int n = 0; n < EachCounts; ++n) {
+                    PasswordFailureFile::update(Record, [&](const std::optional<PasswordFailures>& earlier) {
+                        if (!earlier) status = 1;  // never a record half written
+                        return PasswordFailures{(earlier ? earlier->inARow : 0) + 1, "2001-03-05 09:07:05"};
+                    });
+                }
+            } catch (...) {
+                status = 2;
+            }
+            ::_exit(status);
+        }
+        counters.push_back(child);
+    }
+    for (const pid_t child : counters) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(PasswordFailureFile::read(Record), (PasswordFailures{2 * EachCounts, "2001-03-05 09:07:05"}));
+    EXPECT_EQ(folder.names(), std::vector<std::string>{Record});
+}
+
+TEST_F(PasswordFailureFileTest, AnUpdateCountsFromNothingAndFailsWithoutAChange) {
+    const auto oneMore = [](const std::optional<PasswordFailures>& earlier) {
+        return PasswordFailures{(earlier ? earlier->inARow : 100) + 1, "2001-03-05 09:07:05"};
+    };
+    PasswordFailureFile::update(Record, oneMore);
+    EXPECT_EQ(PasswordFailureFile::read(Record), (PasswordFailures{1, "2001-03-05 09:07:05"}));
+    EXPECT_EQ(folder.mode(Record), 0600u);
+
+    // A full disk: the record stays as it was, and the first one is not left empty.
+    {
+        FileSizeLimit full(10);
+        EXPECT_THROW(PasswordFailureFile::update(Record, oneMore), FileFailure);
+    }
+    EXPECT_EQ(PasswordFailureFile::read(Record), (PasswordFailures{1, "2001-03-05 09:07:05"}));
+    PasswordFailureFile::clear(Record);
+    {
+        FileSizeLimit full(10);
+        EXPECT_THROW(PasswordFailureFile::update(Record, oneMore), FileFailure);
+    }
+    EXPECT_EQ(folder.names(), std::vector<std::string>{});
+
+    // A link or a folder in its place is never followed nor read as a record.
+    std::filesystem::create_symlink("elsewhere", folder.path() / Record);
+    bool asked = false;
+    EXPECT_THROW(PasswordFailureFile::update(Record, [&](const std::optional<PasswordFailures>& earlier) {
+        asked = true;
+        return oneMore(earlier);
+    }), FileFailure);
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(folder.exists("elsewhere"));
+    EXPECT_THROW(PasswordFailureFile::clear(Record), FileFailure);
 }
 
 }  // namespace
