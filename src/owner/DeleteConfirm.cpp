@@ -13,8 +13,8 @@ namespace leavemsg {
 
 namespace {
 
-// There was nothing to delete, or the file would not go: say so and go back
-// to the menu line, with the count left as it was.
+// There was nothing to delete: say so and go back to the menu line, with the
+// count left as it was.
 State showNothingToDelete(Session& session) {
     showAreaMessageUntilKey(session, "There are no Messages to Delete, Press Enter..");
     blankMessageArea(session.console);
@@ -38,7 +38,10 @@ State runDeleteConfirm(Session& session) {
         if (isLetterKey(key, 'Y')) {
             try {
                 MessageFile::deleteAllMessages(MessageFileName);
-            } catch (const FileFailure&) {
+            } catch (const FileFailure& failure) {
+                // Only a missing file means no messages; a file that will not
+                // go is the failure stop, with its reason.
+                if (failure.reason() != FileFailure::Reason::NotFound) throw;
                 return showNothingToDelete(session);
             }
             session.run.messageCount = 0;

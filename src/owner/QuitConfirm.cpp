@@ -28,10 +28,13 @@ State runQuitConfirm(Session& session) {
     for (;;) {
         const Key key = waitForAnyKey(session);
         if (isLetterKey(key, 'Y')) {
-            // Nothing to delete, or a file that will not go: the program ends all the same.
+            // With nothing to delete the program ends all the same; a file
+            // that will not go is the failure stop, so that the owner is not
+            // told the messages went when they are still there.
             try {
                 MessageFile::deleteAllMessages(MessageFileName);
-            } catch (const FileFailure&) {
+            } catch (const FileFailure& failure) {
+                if (failure.reason() != FileFailure::Reason::NotFound) throw;
             }
             return State::ExitSequence;
         }

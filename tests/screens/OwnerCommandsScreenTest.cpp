@@ -1,4 +1,6 @@
 // The owner's commands: delete, print, start over and quit, and where each comes back.
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -94,22 +96,19 @@ TEST_F(OwnerCommands, DeleteRefusesOtherKeysWithTwoBeepsAndAsksAgain) {
 }
 
 TEST_F(OwnerCommands, DeleteWithNothingToDeleteSaysSoAndKeepsTheCount) {
-    for (const bool undeletable : {false, true}) {
-        if (undeletable) makeUndeletableMessageFile();
-        runKeys(State::PrivateMenuLine, {"D", "Y"});
-        EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::DeleteConfirm}));
-        EXPECT_EQ(row(10, 16, 61), NothingToDelete);
-        EXPECT_TRUE(rowHasColors(console, 10, 16, 61, 30, 0));
-        EXPECT_EQ(row(17, 4, 76), blanks(73));
-        EXPECT_EQ(terminal.beeps(), 2);  // the question's and the message's
+    runKeys(State::PrivateMenuLine, {"D", "Y"});
+    EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::DeleteConfirm}));
+    EXPECT_EQ(row(10, 16, 61), NothingToDelete);
+    EXPECT_TRUE(rowHasColors(console, 10, 16, 61, 30, 0));
+    EXPECT_EQ(row(17, 4, 76), blanks(73));
+    EXPECT_EQ(terminal.beeps(), 2);  // the question's and the message's
 
-        runKeys(State::PrivateMenuLine, {"D", "Y", "x"});
-        EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::DeleteConfirm, State::PrivateMenuLine, State::PrivateMenuKeys}));
-        EXPECT_EQ(row(10, 16, 61), blanks(46));
-        EXPECT_EQ(row(17, 4, 75), ExpectedMenuLine);
-        EXPECT_EQ(run.messageCount, 3);
-        EXPECT_EQ(row(21, 4, 74), expectedCountRow("3"));
-    }
+    runKeys(State::PrivateMenuLine, {"D", "Y", "x"});
+    EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::DeleteConfirm, State::PrivateMenuLine, State::PrivateMenuKeys}));
+    EXPECT_EQ(row(10, 16, 61), blanks(46));
+    EXPECT_EQ(row(17, 4, 75), ExpectedMenuLine);
+    EXPECT_EQ(run.messageCount, 3);
+    EXPECT_EQ(row(21, 4, 74), expectedCountRow("3"));
 }
 
 TEST_F(OwnerCommands, PrintShowsThePromptForAPauseThenTheMenuLine) {
@@ -154,21 +153,83 @@ TEST_F(OwnerCommands, QuitAndNoRedrawsTheWholeMenu) {
 }
 
 TEST_F(OwnerCommands, QuitAndYesDeletesTheMessagesAndEndsWithStatusZero) {
-    enum class File { Present, Missing, Undeletable };
-    for (const File kind : {File::Present, File::Missing, File::Undeletable}) {
-        if (kind == File::Present) folder.write("MESSAGE.TXT", numberedRecords(2));
-        if (kind == File::Undeletable) makeUndeletableMessageFile();
-        terminal.pushKeys({"Q", kind == File::Missing ? "y" : "Y"});
+    for (const bool present : {true, false}) {
+        if (present) folder.write("MESSAGE.TXT", numberedRecords(2));
+        terminal.pushKeys({"Q", present ? "Y" : "y"});
         const auto result = runFrom(State::PrivateMenuLine);
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(result->exitStatus, 0);
         EXPECT_EQ(result->failure, "");
-        if (kind != File::Undeletable) {
-            EXPECT_FALSE(folder.exists("MESSAGE.TXT"));
-        }
+        EXPECT_FALSE(folder.exists("MESSAGE.TXT"));
         for (const Cell& cell : console.cells()) ASSERT_EQ(cell, (Cell{' ', makeAttribute(7, 0)}));
     }
 }
+
+// D and Q on a message file that is there but will not go. Only a missing
+// file means there are no messages; anything else is the failure stop with
+// its reason, and the messages stay where they are.
+struct UndeletableCase {
+    const char* name;
+    enum class Kind { FolderInItsPlace, LinkInItsPlace, ReadOnlyFolder } kind;
+    std::string failure;
+    friend void PrintTo(const UndeletableCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class UndeletableMessages : public OwnerCommands, public ::testing::WithParamInterface<UndeletableCase> {
+protected:
+    void SetUp() override {
+        OwnerCommands::SetUp();
+        switch (GetParam().kind) {
+            case UndeletableCase::Kind::FolderInItsPlace:
+                makeUndeletableMessageFile();
+                break;
+            case UndeletableCase::Kind::LinkInItsPlace:
+                folder.write("elsewhere", numberedRecords(2));
+                std::filesystem::create_symlink("elsewhere", folder.path() / "MESSAGE.TXT");
+                break;
+            case UndeletableCase::Kind::ReadOnlyFolder:
+                if (::geteuid() == 0) GTEST_SKIP() << "root may delete in a read-only folder";
+                folder.write("MESSAGE.TXT", numberedRecords(2));
+                std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read |
+                                                                std::filesystem::perms::owner_exec);
+                break;
+        }
+    }
+
+    void expectMessagesStillThere() {
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(folder.path() / "MESSAGE.TXT")));
+    }
+};
+
+TEST_P(UndeletableMessages, DeleteStopsWithTheReason) {
+    terminal.pushKeys({"D", "Y", "x"});
+    const auto result = runFrom(State::PrivateMenuLine);
+    ASSERT_TRUE(result.has_value()) << "the program went on as though nothing had failed";
+    EXPECT_EQ(result->exitStatus, 1);
+    EXPECT_EQ(result->failure, GetParam().failure);
+    EXPECT_NE(row(10, 16, 61), NothingToDelete);
+    expectMessagesStillThere();
+}
+
+TEST_P(UndeletableMessages, QuitStopsWithTheReason) {
+    terminal.pushKeys({"Q", "Y", "x"});
+    const auto result = runFrom(State::PrivateMenuLine);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->exitStatus, 1);
+    EXPECT_EQ(result->failure, GetParam().failure);
+    expectMessagesStillThere();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UndeletableMessages,
+    ::testing::Values(
+        UndeletableCase{"a folder in its place", UndeletableCase::Kind::FolderInItsPlace,
+                        "MESSAGE.TXT: it is a directory, not a file"},
+        UndeletableCase{"a link in its place", UndeletableCase::Kind::LinkInItsPlace,
+                        "MESSAGE.TXT: it is a symbolic link, which is not followed"},
+        UndeletableCase{"a read-only folder", UndeletableCase::Kind::ReadOnlyFolder,
+                        "MESSAGE.TXT: access was denied"}),
+    CaseName{});
 
 TEST_F(OwnerCommands, StartOverClearsThePanelAndTheCountAndKeepsTheFiles) {
     const std::string file = numberedRecords(2);
