@@ -70,6 +70,11 @@ RecordScan scanRecords(InputFile& file);
 // The side file that keeps the torn messages cut off the file at `path`.
 std::string tornTailPath(const std::string& path = MessageFileName);
 
+// Whether a record could be appended now, checked without changing anything:
+// the file opens as an append opens it, or, when it is missing, its folder
+// lets a new file be made. Throws FileFailure (WriteFailed) with the reason.
+void checkAppendable(const std::string& path = MessageFileName);
+
 // Removes the file, under the exclusive lock, and with it MESSAGE.TXT.torn:
 // deleting all messages deletes the pieces of torn ones too. Throws
 // FileFailure: NotFound when the message file does not exist, Busy,

@@ -3,6 +3,7 @@
 #include "console/Clock.h"
 #include "console/Console.h"
 #include "files/FileNames.h"
+#include "files/MessageFile.h"
 #include "screens/ClockText.h"
 #include "screens/RunState.h"
 
@@ -11,6 +12,8 @@ namespace leavemsg {
 State runStartupScreen(Session& session) {
     Console& console = session.console;
     console.clearScreen();
+    // Now, while the owner is there, rather than after a visitor has typed a whole message.
+    MessageFile::checkAppendable(MessageFileName);
     if (!console.loadScreenImage(SplashImageFileName).loaded) return State::MissingImageScreen;
     for (int i = 0; i < SplashWrites; ++i) {
         console.moveCursor(1, 1);

@@ -2,6 +2,7 @@
 wait longer, keys typed during the wait are dropped, and leavemsg-admin failures
 shows the count, which survives a restart of the program."""
 import os
+import shutil
 import stat
 import subprocess
 import time
@@ -144,11 +145,40 @@ class SpecialFilesTest(ProgramTest):
         self.assertIn(reason, self.read("err.txt").decode())
         self.assertFalse(os.path.lexists(target), "the link was followed")
 
-    def test_a_fifo_as_the_message_file_stops_with_its_reason(self):
-        self.stops_with_its_reason("MESSAGE.TXT", "fifo", "leave a message", "MESSAGE.TXT: it is not a regular file")
+    def stops_at_start_with_its_reason(self, reason, command=None):
+        """Starts the desk and checks that it stops with `reason` before the main
+        screen, so that no visitor types a message that cannot be kept."""
+        self.write("USR.SCR", plain_splash())
+        s = self.start("%s 2>%s" % (command or LEAVEMSG, os.path.join(self.folder, "err.txt")))
+        s.wait_for_text(reason.split(": ", 1)[1])
+        self.assertNotIn("LEAVE A MESSAGE", s.screen())
+        s.keys("Enter")
+        self.assertEqual(s.exit_status(), 1)
+        self.assertIn(reason, self.read("err.txt").decode())
+
+    def test_a_fifo_as_the_message_file_stops_at_start_with_its_reason(self):
+        os.mkfifo(os.path.join(self.folder, "MESSAGE.TXT"))
+        self.stops_at_start_with_its_reason("MESSAGE.TXT: it is not a regular file")
 
     def test_a_dangling_link_as_the_message_file_is_not_followed(self):
-        self.stops_with_its_reason("MESSAGE.TXT", "link", "leave a message", "MESSAGE.TXT: it is a symbolic link")
+        target = os.path.join(self.folder, "elsewhere.txt")
+        os.symlink(target, os.path.join(self.folder, "MESSAGE.TXT"))
+        self.stops_at_start_with_its_reason("MESSAGE.TXT: it is a symbolic link")
+        self.assertFalse(os.path.lexists(target), "the link was followed")
+
+    def test_a_read_only_folder_stops_at_start_with_its_reason(self):
+        # The desk's own folder, read-only for the desk: as root, the desk runs as nobody.
+        desk = os.path.join(self.folder, "desk")
+        os.mkdir(desk)
+        with open(os.path.join(desk, "USR.SCR"), "wb") as f:
+            f.write(plain_splash())
+        os.chmod(desk, 0o555)
+        self.addCleanup(lambda: os.path.isdir(desk) and (os.chmod(desk, 0o755), shutil.rmtree(self.folder, True)))
+        os.chmod(self.folder, 0o755)
+        run_as = "setpriv --reuid 65534 --regid 65534 --clear-groups " if os.geteuid() == 0 else ""
+        self.stops_at_start_with_its_reason("MESSAGE.TXT: it cannot be created: access was denied",
+                                            command="cd %s && %s%s" % (desk, run_as, LEAVEMSG))
+        self.assertEqual(sorted(os.listdir(desk)), ["USR.SCR"])
 
     def test_a_fifo_as_the_password_file_stops_with_its_reason(self):
         self.stops_with_its_reason("PW.TXT", "fifo", "give a password", "PW.TXT: it is not a regular file")

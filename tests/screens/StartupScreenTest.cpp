@@ -1,5 +1,10 @@
 // Start-up: the splash image, the missing-image screen, the restart point.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ScreenTestSupport.h"
 
@@ -76,6 +81,93 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MissingCase{"none", std::nullopt}, MissingCase{"header only", std::string("\xFD\x00\xB8", 3)},
                       MissingCase{"shorter than its length", imageFile(0, 4000, std::string(100, 'A'))}),
     CaseName{});
+
+// At start the desk makes sure that a visitor's message will have somewhere
+// to go, while the owner is there to hear of it; it changes nothing to find out.
+struct MessageFilePlace {
+    const char* name;
+    enum class Kind { FolderInItsPlace, DanglingLink, Fifo, ReadOnlyFile, ReadOnlyFolderWithoutIt } kind;
+    std::string failure;
+    friend void PrintTo(const MessageFilePlace& c, std::ostream* out) { *out << c.name; }
+};
+
+class UnwritableMessageFile : public ScreenTest, public ::testing::WithParamInterface<MessageFilePlace> {};
+
+TEST_P(UnwritableMessageFile, StopsAtStartWithTheReason) {
+    using Kind = MessageFilePlace::Kind;
+    const Kind kind = GetParam().kind;
+    if ((kind == Kind::ReadOnlyFile || kind == Kind::ReadOnlyFolderWithoutIt) && ::geteuid() == 0) {
+        GTEST_SKIP() << "root may write where the modes say no";
+    }
+    namespace fs = std::filesystem;
+    folder.write("USR.SCR", wholeSplash());
+    const fs::path file = folder.path() / "MESSAGE.TXT";
+    if (kind == Kind::FolderInItsPlace) fs::create_directory(file);
+    if (kind == Kind::DanglingLink) fs::create_symlink("nowhere", file);
+    if (kind == Kind::Fifo) {
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    }
+    if (kind == Kind::ReadOnlyFile) {
+        folder.write("MESSAGE.TXT", "kept");
+        fs::permissions(file, fs::perms::owner_read);
+    }
+    if (kind == Kind::ReadOnlyFolderWithoutIt) {
+        fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    }
+
+    terminal.pushKey("x");
+    const auto result = runFrom(State::StartupScreen);
+    ASSERT_TRUE(result.has_value()) << "the desk went on to wait for visitors";
+    EXPECT_EQ(result->exitStatus, 1);
+    EXPECT_EQ(result->failure, GetParam().failure);
+    const std::string report = "ERROR: " + GetParam().failure + ". Press any key to end.";
+    EXPECT_EQ(row(1, 1, static_cast<int>(report.size())), report);
+    EXPECT_TRUE(terminal.pauses().empty()) << "the splash was shown first";
+    if (kind == Kind::DanglingLink) {
+        EXPECT_FALSE(folder.exists("nowhere"));
+    }
+    if (kind == Kind::ReadOnlyFile) {
+        EXPECT_EQ(folder.read("MESSAGE.TXT"), "kept");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, UnwritableMessageFile,
+    ::testing::Values(
+        MessageFilePlace{"a folder in its place", MessageFilePlace::Kind::FolderInItsPlace,
+                         "MESSAGE.TXT: it is a directory, not a file"},
+        MessageFilePlace{"a dangling link in its place", MessageFilePlace::Kind::DanglingLink,
+                         "MESSAGE.TXT: it is a symbolic link, which is not followed"},
+        MessageFilePlace{"a FIFO in its place", MessageFilePlace::Kind::Fifo, "MESSAGE.TXT: it is not a regular file"},
+        MessageFilePlace{"a read-only file", MessageFilePlace::Kind::ReadOnlyFile, "MESSAGE.TXT: access was denied"},
+        MessageFilePlace{"a read-only folder without it", MessageFilePlace::Kind::ReadOnlyFolderWithoutIt,
+                         "MESSAGE.TXT: it cannot be created: access was denied"}),
+    CaseName{});
+
+TEST_F(StartupScreen, TheCheckOfTheMessageFileChangesNothing) {
+    namespace fs = std::filesystem;
+    folder.write("USR.SCR", wholeSplash());
+    terminal.pushIdlePolls(1);
+    EXPECT_EQ(runFrom(State::StartupScreen), std::nullopt);  // on to the main screen
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"USR.SCR"}) << "the first message makes the file, not the start";
+
+    folder.write("MESSAGE.TXT", "two records' worth");
+    const fs::file_time_type written = fs::last_write_time(folder.path() / "MESSAGE.TXT");
+    const unsigned mode = folder.mode("MESSAGE.TXT");
+    terminal.pushIdlePolls(1);
+    EXPECT_EQ(runFrom(State::StartupScreen), std::nullopt);
+    EXPECT_EQ(folder.read("MESSAGE.TXT"), "two records' worth");
+    EXPECT_EQ(fs::last_write_time(folder.path() / "MESSAGE.TXT"), written);
+    EXPECT_EQ(folder.mode("MESSAGE.TXT"), mode);
+
+    // Appending needs the file, not its folder: a read-only folder holding a
+    // writable file starts as usual.
+    if (::geteuid() != 0) {
+        fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+        terminal.pushIdlePolls(1);
+        EXPECT_EQ(runFrom(State::StartupScreen), std::nullopt);
+    }
+}
 
 TEST_F(StartupScreen, RestartPointBuildsTheDateAndTimeTexts) {
     run.messageCount = 5;
