@@ -4,7 +4,7 @@ import shlex
 import subprocess
 import unittest
 
-from tmuxdriver import LEAVEMSG, ProgramTest
+from tmuxdriver import LEAVEMSG, ProgramTest, plain_splash
 
 
 def field(text, length):
@@ -115,8 +115,18 @@ class LeaveMessageTest(ProgramTest):
         self.assertEqual(self.read("MESSAGE.TXT"), b"")
 
     def test_a_directory_in_the_way_is_reported(self):
+        # One there at start stops the desk at once; one put there later, at the message.
         os.mkdir(os.path.join(self.folder, "MESSAGE.TXT"))
+        self.write("USR.SCR", plain_splash())
+        s = self.start("%s 2>err.txt" % shlex.quote(LEAVEMSG))
+        s.wait_for_text("MESSAGE.TXT: it is a directory, not a file. Press any key to end.")
+        s.keys("x")
+        self.assertEqual(s.exit_status(), 1)
+        os.remove(s.status_file)  # the next run records its own
+
+        os.rmdir(os.path.join(self.folder, "MESSAGE.TXT"))
         s = self.start_at_main_screen_with(command="%s 2>err.txt" % shlex.quote(LEAVEMSG))
+        os.mkdir(os.path.join(self.folder, "MESSAGE.TXT"))
         self.open_form(s)
         self.fill_form(s, "A", [])
         s.literal("Y")
