@@ -6,7 +6,9 @@
 
 namespace leavemsg::admin {
 
-RecordFollower::RecordFollower(std::vector<Digest> knownBefore) : oldRecords_(std::move(knownBefore)) {}
+RecordFollower::RecordFollower(std::vector<Digest> knownBefore, Since since) {
+    matchFromStart(std::move(knownBefore), since);
+}
 
 RecordFollower::Digest RecordFollower::digestOf(std::string_view recordBytes) {
     // 64-bit FNV-1a: quick, and plenty to tell a desk's messages apart.
@@ -18,15 +20,37 @@ RecordFollower::Digest RecordFollower::digestOf(std::string_view recordBytes) {
     return digest;
 }
 
+void RecordFollower::matchFromStart(std::vector<Digest> old, Since since) {
+    oldRecords_ = std::move(old);
+    matchedOld_ = 0;
+    since_ = since;
+    skippedOld_ = false;
+    known_.clear();
+    readFrom_ = 0;
+    ++revision_;
+}
+
 bool RecordFollower::heldBefore(Digest digest) {
-    const auto from = oldRecords_.begin() + static_cast<std::ptrdiff_t>(matchedOld_);
-    const auto found = std::find(from, oldRecords_.end(), digest);
+    const auto next = oldRecords_.begin() + static_cast<std::ptrdiff_t>(matchedOld_);
+    auto found = oldRecords_.end();
+    if (since_ == Since::CutShorter) {
+        // In place, a record stands where it stood or not at all.
+        if (next != oldRecords_.end() && *next == digest) found = next;
+    } else {
+        found = std::find(next, oldRecords_.end(), digest);
+        // A replacement took at least one record away: when none was skipped
+        // up to the last, the last is not among the kept ones.
+        if (since_ == Since::Replaced && found + 1 == oldRecords_.end() && found == next && !skippedOld_) {
+            found = oldRecords_.end();
+        }
+    }
     if (found == oldRecords_.end()) {
         // Records that the old file did not hold come after all that it did.
         oldRecords_.clear();
         matchedOld_ = 0;
         return false;
     }
+    if (found != next) skippedOld_ = true;
     matchedOld_ = static_cast<std::size_t>(found - oldRecords_.begin()) + 1;
     return true;
 }
@@ -57,20 +81,20 @@ void RecordFollower::reachedEnd() {
 }
 
 void RecordFollower::fileReplaced() {
-    // Records of the old file not yet met in the new one stay candidates too.
+    // Records of an earlier file not yet met in this one stay candidates too.
     std::vector<Digest> old = std::move(known_);
     old.insert(old.end(), oldRecords_.begin() + static_cast<std::ptrdiff_t>(matchedOld_), oldRecords_.end());
-    oldRecords_ = std::move(old);
-    matchedOld_ = 0;
-    known_.clear();
-    readFrom_ = 0;
+    matchFromStart(std::move(old), Since::Replaced);
 }
 
-void RecordFollower::fileDeleted() {
-    oldRecords_.clear();
-    matchedOld_ = 0;
-    known_.clear();
-    readFrom_ = 0;
+void RecordFollower::fileCutShorter() {
+    // Cut while a file read again was still being matched: matched as that one was.
+    const Since since = oldRecords_.empty() ? Since::CutShorter : since_;
+    std::vector<Digest> old = std::move(known_);
+    old.insert(old.end(), oldRecords_.begin() + static_cast<std::ptrdiff_t>(matchedOld_), oldRecords_.end());
+    matchFromStart(std::move(old), since);
 }
+
+void RecordFollower::fileDeleted() { matchFromStart({}, Since::Unknown); }
 
 }  // namespace leavemsg::admin

@@ -16,23 +16,41 @@ struct FollowedRecord {
 
 // Follows MESSAGE.TXT as it changes and tells which whole records are new,
 // each once and in order. It does no reading itself: the caller gives it the
-// file's bytes and tells it when the file was deleted or replaced.
+// file's bytes and tells it what happened to the file between looks.
 //
-// It knows each record of the file by a digest of its bytes. When the file is
-// replaced (leavemsg-admin delete writes a new file without some records) or
-// cut shorter, the new file is read from its start, and the records that the
-// old one held, in the same order, are not new again; the first record that
-// the old file did not hold and every one after it are. A file that was
-// deleted (D or Q at the desk) holds nothing old: what the next one holds is new.
+// The records are known by their place in one file (one generation of
+// MESSAGE.TXT). The desk only ever adds at the end of a file, so while the
+// file is the same one, what lies after the known records is new. Other
+// changes are told:
+//   - cut shorter in place (a torn message taken away): the records still
+//     stand where they stood, up to the cut;
+//   - replaced (leavemsg-admin delete puts a new file in place): the new file
+//     holds the old one's records, in order, less at least one that was
+//     deleted, and then whatever came after. Its records are matched in order
+//     against the old ones, skipping those deleted; as a replacement always
+//     takes one away, a file that begins with every old record holds its
+//     last one as a new message. The first record that is not matched and
+//     every one after it are new;
+//   - deleted (D or Q at the desk, clear): nothing of the old file is left,
+//     so whatever the next one holds is new.
+// A record's bytes (a digest of them) count only within this matching: two
+// messages that are byte for byte the same are two messages.
 class RecordFollower {
 public:
     using Digest = std::uint64_t;
 
+    // What became of the file whose records an earlier run knew.
+    enum class Since {
+        Unknown,     // not known (a state of an older version): matched in order, none taken as deleted
+        CutShorter,  // the same file, maybe grown or cut in place
+        Replaced,    // another file in its place, as a delete puts it
+    };
+
     // Following from the start of a file, with nothing known yet.
     RecordFollower() = default;
     // Following on from an earlier run that knew these records: the file is
-    // read again from its start and the records it still holds are not new.
-    explicit RecordFollower(std::vector<Digest> knownBefore);
+    // read again from its start and matched to them as `since` says.
+    explicit RecordFollower(std::vector<Digest> knownBefore, Since since = Since::Unknown);
 
     // Where the bytes for take() must begin: the end of the last whole record.
     std::uint64_t readFrom() const { return readFrom_; }
@@ -45,25 +63,36 @@ public:
     // file that were not met again are gone from it.
     void reachedEnd();
 
-    // The file at the path is another one now, or was cut shorter than readFrom().
+    // The file at the path is another one now.
     void fileReplaced();
+    // The same file is shorter than readFrom().
+    void fileCutShorter();
     // The file was deleted.
     void fileDeleted();
 
     // The digests of the file's whole records up to readFrom(), oldest first:
     // what a later run needs to go on without repeating a message.
     const std::vector<Digest>& knownRecords() const { return known_; }
+    // Goes up whenever knownRecords() changes other than by growing at its
+    // end, so that a copy of it kept elsewhere is made again in full.
+    std::uint64_t revision() const { return revision_; }
 
     static Digest digestOf(std::string_view recordBytes);
 
 private:
-    // True when the record is one the old file held, in order.
+    // Starts matching the file, read again from its start, to `old`.
+    void matchFromStart(std::vector<Digest> old, Since since);
+    // True when the record is one the old file held.
     bool heldBefore(Digest digest);
 
     std::uint64_t readFrom_ = 0;
     std::vector<Digest> known_;
-    std::vector<Digest> oldRecords_;  // the replaced file's records, while the new one is matched to them
+    std::uint64_t revision_ = 0;
+    // While a file read again is matched to the records it held before:
+    std::vector<Digest> oldRecords_;  // those records, oldest first
     std::size_t matchedOld_ = 0;      // old records before this one were met or are gone
+    Since since_ = Since::Unknown;    // how they are matched
+    bool skippedOld_ = false;         // an old record was found deleted
 };
 
 }  // namespace leavemsg::admin

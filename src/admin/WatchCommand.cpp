@@ -1,7 +1,6 @@
 // leavemsg-admin watch: announces each message that comes into MESSAGE.TXT.
 #include <poll.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -27,7 +26,6 @@
 #include "files/FileDescriptor.h"
 #include "files/FileFailure.h"
 #include "files/FileNames.h"
-#include "files/LockedFile.h"
 
 namespace leavemsg::admin {
 
@@ -48,8 +46,10 @@ constexpr std::string_view WatchHelp =
     "  --exec CMD ...  run CMD (with the words after it as its arguments, no\n"
     "                  shell) for each message, the message as one JSON object on\n"
     "                  its standard input; one at a time, each waits for the one\n"
-    "                  before. A CMD that fails is reported on standard error and\n"
-    "                  the watch goes on. Everything after --exec belongs to CMD.\n"
+    "                  before. A CMD that cannot be run (not found in PATH, not\n"
+    "                  executable) stops the watch before it starts, with status\n"
+    "                  2; one that fails is reported on standard error and the\n"
+    "                  watch goes on. Everything after --exec belongs to CMD.\n"
     "  --help          show this text and end\n\n"
     "Recipes for mail, desktop notices, a push service and a systemd unit are in\n"
     "notify.md beside the manual page.\n";
@@ -101,10 +101,10 @@ private:
 
 class Watch {
 public:
-    Watch(WatchOptions options, std::optional<std::vector<RecordFollower::Digest>> known)
-        : options_(std::move(options)),
-          follower_(known ? RecordFollower(std::move(*known)) : RecordFollower()),
-          announceWhatIsThere_(known.has_value()) {}
+    Watch(WatchOptions options, std::optional<WatchState> resumed)
+        : options_(std::move(options)), resumed_(std::move(resumed)), announceWhatIsThere_(resumed_.has_value()) {
+        if (options_.statePath) stateFile_.emplace(*options_.statePath);
+    }
 
     int run() {
         const EndSignals endSignals;
@@ -166,56 +166,61 @@ private:
     // returns how many records the file holds. A failure to read the file is
     // reported and the next change tries again.
     std::uint64_t lookAndAnnounce(bool announce) {
-        std::vector<FollowedRecord> fresh;
         try {
-            fresh = look(announce);
+            look(announce);
         } catch (const FileFailure& failure) {
             if (failure.fileName() != MessageFileName) throw;
             std::cerr << "leavemsg-admin watch: " << failure.what() << "\n";
-        }
-        for (const FollowedRecord& followed : fresh) {
-            tell(followed);
-            save(followed.number);
         }
         save(follower_.knownRecords().size());
         return follower_.knownRecords().size();
     }
 
-    // Reads what is new in the file under the shared lock, so no append is
-    // seen half done; the lock is let go before anyone is told.
-    std::vector<FollowedRecord> look(bool keepRecords) {
-        std::optional<LockedFile> file;
-        try {
-            file.emplace(MessageFileName, LockedFile::Purpose::Read);
-        } catch (const FileFailure& failure) {
-            if (failure.reason() != FileFailure::Reason::NotFound) throw;
-        }
-        if (!file) {
-            // Whatever the file held is gone, also the records an earlier run knew.
-            follower_.fileDeleted();
-            followed_ = FileDescriptor();
-            deletedSinceLook_ = false;
-            return {};
-        }
-        const FileState now = fileStateOf(file->descriptor(), MessageFileName);
-        if (deletedSinceLook_) {
-            follower_.fileDeleted();
-        } else if ((followed_.isOpen() && !now.sameFileAs(followedState_)) || now.length < follower_.readFrom()) {
-            follower_.fileReplaced();
+    // The lock is held only while the file's length is taken: the records
+    // within it stay as they are while they are read (see MessageSnapshot),
+    // and a visitor's message never waits behind the watch.
+    void look(bool announce) {
+        MessageSnapshot now = takeMessageSnapshot(MessageFileName, std::nullopt);
+        std::optional<FileGeneration> generation;
+        if (now.file.isOpen()) generation = generationOf(now.file.get(), MessageFileName);
+
+        if (resumed_) {
+            resumeOn(generation);
+        } else if (followed_.isOpen() && (deletedSinceLook_ || generation != followedGeneration_)) {
+            // Nothing is added to the file followed any more: what came into
+            // it after the last look is told first, then the new file is
+            // matched to all that it held.
+            readAndTell(followed_.get(), fileStateOf(followed_.get(), MessageFileName).length, announce);
+            if (deletedSinceLook_ || !generation) {
+                follower_.fileDeleted();
+            } else {
+                follower_.fileReplaced();
+            }
+        } else if (now.state.length < follower_.readFrom()) {
+            follower_.fileCutShorter();
         }
         deletedSinceLook_ = false;
-
-        std::vector<FollowedRecord> fresh = readNewRecords(file->descriptor(), now.length, keepRecords);
+        followedGeneration_ = generation;
         // Keeping the file open keeps its inode from being used again for a
-        // new file, which would then look like this one.
-        followed_ = file->release();
-        ::flock(followed_.get(), LOCK_UN);
-        followedState_ = now;
-        return fresh;
+        // new file, and keeps what it held readable once it is replaced.
+        followed_ = std::move(now.file);
+        if (followed_.isOpen()) readAndTell(followed_.get(), now.state.length, announce);
     }
 
-    std::vector<FollowedRecord> readNewRecords(int descriptor, std::uint64_t length, bool keepRecords) {
-        std::vector<FollowedRecord> fresh;
+    // The first look of a watch that goes on from its state.
+    void resumeOn(const std::optional<FileGeneration>& generation) {
+        WatchState resumed = std::move(*resumed_);
+        resumed_.reset();
+        // No file: whatever it held is gone, also the records an earlier run knew.
+        if (!generation) return;
+        using Since = RecordFollower::Since;
+        const Since since = !resumed.file ? Since::Unknown : *resumed.file == *generation ? Since::CutShorter : Since::Replaced;
+        follower_ = RecordFollower(std::move(resumed.known), since);
+    }
+
+    // Reads the file on from where the follower stopped, up to `length`,
+    // telling each new record as it comes.
+    void readAndTell(int descriptor, std::uint64_t length, bool announce) {
         std::string block;
         std::size_t blockSize = FirstReadBlock;
         while (follower_.readFrom() < length) {
@@ -223,8 +228,13 @@ private:
             block.resize(static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, length - from)));
             const std::size_t got = readAt(descriptor, block, from);
             const std::string_view bytes(block.data(), got);
-            std::vector<FollowedRecord> records = follower_.take(bytes);
-            if (keepRecords) std::move(records.begin(), records.end(), std::back_inserter(fresh));
+            const std::vector<FollowedRecord> records = follower_.take(bytes);
+            if (announce) {
+                for (const FollowedRecord& followed : records) {
+                    tell(followed);
+                    save(followed.number);
+                }
+            }
             if (follower_.readFrom() > from) continue;
             // No whole record in the block: the rest of the file is an
             // unfinished one (or lies after a code 26), or a record is
@@ -234,7 +244,6 @@ private:
             blockSize *= 2;
         }
         follower_.reachedEnd();
-        return fresh;
     }
 
     static std::size_t readAt(int descriptor, std::string& block, std::uint64_t offset) {
@@ -271,24 +280,37 @@ private:
         }
     }
 
-    // Records that the first `count` records of the file are told or known.
+    // Records that the first `count` records of the file are told or known:
+    // a line for each one more in the same file, the whole state otherwise.
     void save(std::size_t count) {
-        if (!options_.statePath) return;
+        if (!stateFile_) return;
         const auto& known = follower_.knownRecords();
-        const std::vector<RecordFollower::Digest> now(known.begin(), known.begin() + static_cast<std::ptrdiff_t>(count));
-        if (now == saved_) return;
-        saveWatchState(*options_.statePath, known, count);
-        saved_ = now;
+        const FileGeneration file = followedGeneration_.value_or(FileGeneration{});
+        if (!saved_ || saved_->revision != follower_.revision() || saved_->file != file || count < saved_->count) {
+            stateFile_->rewrite(file, known, count);
+            saved_ = Saved{follower_.revision(), file, count};
+        } else if (count > saved_->count) {
+            stateFile_->append(known, saved_->count, count);
+            saved_->count = count;
+        }
     }
 
+    struct Saved {
+        std::uint64_t revision;
+        FileGeneration file;
+        std::size_t count;
+    };
+
     WatchOptions options_;
-    RecordFollower follower_;
+    std::optional<WatchState> resumed_;  // until the first look
     bool announceWhatIsThere_;
+    RecordFollower follower_;
     const MessageText messageText_;
     FileDescriptor followed_;
-    FileState followedState_;
+    std::optional<FileGeneration> followedGeneration_;
     bool deletedSinceLook_ = false;
-    std::vector<RecordFollower::Digest> saved_;
+    std::optional<WatchStateFile> stateFile_;
+    std::optional<Saved> saved_;
 };
 
 }  // namespace
@@ -313,11 +335,17 @@ int watchCommand(const Arguments& arguments) {
         std::vector<std::string> words(exec + 1, arguments.end());
         if (words.empty()) return usageError("watch", "--exec needs a command");
         watchOptions.command.emplace(std::move(words));
+        // Found out now, while someone is there to read it, not at each message.
+        if (const auto problem = watchOptions.command->whyNotRunnable()) {
+            std::cerr << "leavemsg-admin watch: " << watchOptions.command->name() << " cannot be run: " << *problem
+                      << "\n";
+            return 2;
+        }
     }
 
-    std::optional<std::vector<RecordFollower::Digest>> known;
-    if (watchOptions.statePath) known = loadWatchState(*watchOptions.statePath);
-    Watch watch(std::move(watchOptions), std::move(known));
+    std::optional<WatchState> resumed;
+    if (watchOptions.statePath) resumed = loadWatchState(*watchOptions.statePath);
+    Watch watch(std::move(watchOptions), std::move(resumed));
     return watch.run();
 }
 

@@ -20,11 +20,13 @@ MENU = "<R>ead,<D>elete,<P>rint Messages,<C>hange Password,<S>art Over or <Q>uit
 
 # The command the watch runs for each message: it adds the JSON object it is
 # given on its input to a file, one a line; for a sender named "Fails" it then
-# ends with status 3, for one named "Slow" it takes its time first.
+# ends with status 3, for one named "Slow" it takes its time first (and says
+# so in a file beside it).
 COLLECTOR = r'''
 import json, sys, time
 message = json.loads(sys.stdin.read())
 if message["sender"] == "Slow":
+    open(sys.argv[1] + ".slow", "a").close()
     time.sleep(1)
 with open(sys.argv[1], "a") as out:
     out.write(json.dumps(message) + "\n")
@@ -196,12 +198,97 @@ class RemoteTest(ProgramTest):
         self.assertIn("message 1: %s ended with status 3" % sys.executable, self.watch_errors())
         self.assertNotIn("message 2", self.watch_errors())
 
-        # A command that cannot be started is reported for each message, and the watch goes on.
-        self.start_watch("--exec", self.path("no-such-command"))
+        # A command that can no longer be started is reported for each message, and the watch goes on.
+        going = self.path("going-command")
+        self.write("going-command", "#!/bin/sh\nexit 0\n")
+        os.chmod(going, 0o755)
+        self.start_watch("--exec", going)
+        os.remove(going)
         self.append(4, 1)
-        wait_until(lambda: "message 4: %s ended with status 127" % self.path("no-such-command")
-                   in self.watch_errors(1), 5, "the report of the missing command")
+        wait_until(lambda: "message 4: %s could not be started: " % going in self.watch_errors(1), 5,
+                   "the report of the missing command")
         self.assertIsNone(self.watches[1].poll())
+
+    def test_a_command_that_cannot_be_run_stops_the_watch_before_it_starts(self):
+        self.write("not-executable", "#!/bin/sh\nexit 0\n")
+        os.chmod(self.path("not-executable"), 0o644)
+        os.mkdir(self.path("a-folder"))
+        empty_path = dict(os.environ, PATH=self.path("a-folder"))
+        cases = [
+            (["no-such-command"], None, "no-such-command cannot be run: not found in PATH"),
+            ([self.path("no-such-command")], None, "no-such-command cannot be run: the file was not found"),
+            ([self.path("a-folder")], None, "a-folder cannot be run: it is not a regular file"),
+            (["sh", "-c", "cat"], empty_path, "sh cannot be run: not found in PATH"),
+            # Not even root may run a file that no one may run.
+            ([self.path("not-executable")], None, "not-executable cannot be run: access was denied"),
+        ]
+        for command, env, reason in cases:
+            with self.subTest(command=command):
+                result = subprocess.run([LEAVEMSG_ADMIN, "watch", "--exec", *command], cwd=self.folder, env=env,
+                                        capture_output=True, stdin=subprocess.DEVNULL, timeout=10)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn("leavemsg-admin watch: ", result.stderr.decode())
+                self.assertIn(reason, result.stderr.decode())
+                self.assertNotIn("watching", result.stderr.decode())
+
+    def append_bytes(self, data):
+        with open(self.path("MESSAGE.TXT"), "ab") as f:
+            f.write(data)
+
+    def test_the_same_message_again_after_a_delete_comes_while_the_watch_is_busy(self):
+        # The watch is busy with the message (its command takes a second) while
+        # it is deleted and the very same message is left again.
+        same = record_bytes("Slow", "04/12/93", "0915", ["the same"])
+        self.start_watch("--exec", sys.executable, self.path("collector.py"), self.path("got.jsonl"))
+        self.append_bytes(same)
+        wait_until(lambda: self.exists("got.jsonl.slow"), 5, "the command to start")
+        result = self.admin("delete", "1")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.append_bytes(same)
+        got = self.wait_collected(2, 10, "the same message again")
+        self.assertEqual([(m["number"], m["sender"], m["lines"][0]) for m in got],
+                         [(1, "Slow", "the same"), (1, "Slow", "the same")])
+
+    def test_the_same_message_again_after_a_delete_comes_after_a_restart(self):
+        same = record_bytes("Ann", "04/12/93", "0915", ["the same"])
+        other = record_bytes("Bob", "04/12/93", "0915", ["another"])
+        watch = self.start_watch("--state", "watch.state")
+        self.append_bytes(other + same)
+        wait_until(lambda: self.watch_output(0).count("\n") == 2, 5, "two lines")
+        watch.send_signal(signal.SIGTERM)
+        self.assertEqual(watch.wait(timeout=10), 0)
+        # While no watch runs: the last message deleted, and the very same one left again.
+        result = self.admin("delete", "2")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.append_bytes(same)
+        self.start_watch("--state", "watch.state")
+        wait_until(lambda: self.watch_output(1).count("\n") == 1, 5, "the same message, new again")
+        self.assertEqual(self.watch_output(1), "2. From Ann on 04/12/93 at 09:15: the same\n")
+        # Nothing repeats when it starts once more.
+        self.watches[1].send_signal(signal.SIGTERM)
+        self.assertEqual(self.watches[1].wait(timeout=10), 0)
+        self.start_watch("--state", "watch.state")
+        self.assertIn("(2 messages there now)", self.watch_errors(2))
+        self.append_bytes(other)
+        wait_until(lambda: self.watch_output(2).count("\n") == 1, 5, "the next message")
+        self.assertEqual(self.watch_output(2), "3. From Bob on 04/12/93 at 09:15: another\n")
+
+    def test_the_state_grows_by_a_line_a_message(self):
+        watch = self.start_watch("--state", "watch.state")
+        self.append(1, 1)
+        wait_until(lambda: self.watch_output().count("\n") == 1, 5, "the first line")
+        before = os.stat(self.path("watch.state"))
+        self.append(2, 3)
+        wait_until(lambda: self.watch_output().count("\n") == 4, 5, "four lines")
+        wait_until(lambda: read_text(self.path("watch.state")).count("\n") == 5, 5, "the state of four messages")
+        after = os.stat(self.path("watch.state"))
+        # The same file, three lines of a digest each added at its end.
+        self.assertEqual((after.st_ino, after.st_size), (before.st_ino, before.st_size + 3 * 17))
+        # A delete writes it whole again, as short as the list.
+        result = self.admin("delete", "1", "2")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        wait_until(lambda: read_text(self.path("watch.state")).count("\n") == 3, 5, "the state after the delete")
+        self.assertIsNone(watch.poll())
 
     def test_printed_lines_follow_code_26_appends_deletes_and_clear(self):
         # Two messages before the watch starts: not announced, but counted.

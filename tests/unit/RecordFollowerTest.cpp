@@ -177,4 +177,74 @@ TEST_P(RecordFollowerResumeTest, NeitherRepeatsNorMisses) {
 INSTANTIATE_TEST_SUITE_P(Files, RecordFollowerResumeTest, ::testing::ValuesIn(ResumeCases),
                          leavemsg::testing::CaseName{});
 
+// The same message again: a visitor's message byte for byte the same as one
+// that was deleted (same sender, text and minute) is a new message.
+struct AgainCase {
+    std::string name;
+    std::vector<std::string> known;  // the senders of the records known, in the file
+    RecordFollower::Since since;      // what became of that file
+    std::vector<std::string> now;     // the senders of the file's records now
+    Shown expected;
+};
+
+void PrintTo(const AgainCase& againCase, std::ostream* out) { *out << againCase.name; }
+
+using Since = RecordFollower::Since;
+
+const AgainCase AgainCases[] = {
+    // A delete and an append between two looks: delete N puts a new file in
+    // place, and a visitor waiting for the lock appends to it at once.
+    {"the only one deleted and left again", {"X"}, Since::Replaced, {"X"}, {"1 X"}},
+    {"the last one deleted and left again", {"Ann", "X"}, Since::Replaced, {"Ann", "X"}, {"2 X"}},
+    {"one before the last deleted and left again", {"Ann", "X", "Bob"}, Since::Replaced, {"Ann", "Bob", "X"}, {"3 X"}},
+    {"one of two alike deleted and left again", {"X", "X"}, Since::Replaced, {"X", "X"}, {"2 X"}},
+    {"the first deleted, nothing new", {"X", "Ann"}, Since::Replaced, {"Ann"}, {}},
+    {"one of two alike deleted, nothing new", {"X", "X", "Ann"}, Since::Replaced, {"X", "Ann"}, {}},
+    // In place, a record stands where it stood or is gone.
+    {"cut in place and the same again", {"Ann", "Bob", "X"}, Since::CutShorter, {"Ann", "X"}, {"2 X"}},
+    {"the same file grown", {"Ann", "X"}, Since::CutShorter, {"Ann", "X", "X"}, {"3 X"}},
+    {"the same file as it was", {"Ann", "X"}, Since::CutShorter, {"Ann", "X"}, {}},
+};
+
+class RecordFollowerAgainTest : public ::testing::TestWithParam<AgainCase> {};
+
+std::string bytesOfAll(const std::vector<std::string>& senders) {
+    std::string bytes;
+    for (const std::string& sender : senders) bytes += bytesOf({sender});
+    return bytes;
+}
+
+TEST_P(RecordFollowerAgainTest, InAWatchThatRanAllAlong) {
+    RecordFollower follower;
+    look(follower, bytesOfAll(GetParam().known));
+    if (GetParam().since == Since::Replaced) follower.fileReplaced();
+    if (GetParam().since == Since::CutShorter) follower.fileCutShorter();
+    EXPECT_EQ(look(follower, bytesOfAll(GetParam().now)), GetParam().expected);
+}
+
+TEST_P(RecordFollowerAgainTest, InAWatchStartedAgain) {
+    RecordFollower before;
+    look(before, bytesOfAll(GetParam().known));
+    RecordFollower after(before.knownRecords(), GetParam().since);
+    EXPECT_EQ(look(after, bytesOfAll(GetParam().now)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RecordFollowerAgainTest, ::testing::ValuesIn(AgainCases),
+                         leavemsg::testing::CaseName{});
+
+TEST(RecordFollowerTest, TheRecordsKnownAreMadeAgainOnlyWhenTheFileChangesOtherThanByGrowing) {
+    RecordFollower follower;
+    look(follower, bytesOf({"Ann"}));
+    const std::uint64_t grown = follower.revision();
+    look(follower, bytesOf({"Ann", "Bob"}));
+    EXPECT_EQ(follower.revision(), grown);
+    for (const auto change : {&RecordFollower::fileReplaced, &RecordFollower::fileCutShorter,
+                              &RecordFollower::fileDeleted}) {
+        const std::uint64_t before = follower.revision();
+        (follower.*change)();
+        EXPECT_GT(follower.revision(), before);
+        look(follower, bytesOf({"Ann"}));
+    }
+}
+
 }  // namespace
