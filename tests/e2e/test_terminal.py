@@ -13,6 +13,7 @@ from tmuxdriver import LEAVEMSG, BLACK, RED, YELLOW, ProgramTest, plain_splash, 
 TERMINAL_TYPES = ("tmux-256color", "screen", "xterm-256color", "vt220", "linux")
 CLOCK = re.compile(r"TIME: (\d\d):(\d\d):(\d\d)")
 BELL = b"\x07"
+ENTRY_FORM_PROMPT = b"You Must Complete the Entry"  # its "!" may stand there already
 
 
 def shown_clock(rows):
@@ -45,59 +46,76 @@ class TerminalTest(ProgramTest):
         s.wait_for(lambda r: "ext 42" in r[20] and shown_clock(r), what="the status panel filled in")
         return s
 
-    def wait_for_ticks(self, s, count=2):
-        """Wait until the clock has shown `count` new seconds: by then every key sent before
-        has been answered, as the program takes keys the moment they come."""
-        seen = shown_clock(s.rows())
-        for _ in range(count):
-            rows = s.wait_for(lambda r: shown_clock(r) not in (None, seen), timeout=5, what="the clock to tick")
-            seen = shown_clock(rows)
+    def output_up_to(self, s, start, mark, timeout=10.0):
+        """What the program wrote from byte `start` of its output up to the first `mark` after it."""
+        deadline = time.monotonic() + timeout
+        while True:
+            written = self.output(s)[start:]
+            end = written.find(mark)
+            if end >= 0:
+                return written[:end]
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out waiting for %r in the output; screen was:\n%s" % (mark, s.screen()))
+            time.sleep(0.02)
 
-    def bells_after(self, s, *keys):
-        """How many bells the keys bring, counted once the program has had time for all of them."""
-        before = self.output(s).count(BELL)
+    def bells_at_the_idle_screen(self, s, idle_screen, *keys):
+        """How many bells the keys bring at the idle screen, and the screen once the form that
+        L opens after them is shown. L is the sign they have all been answered, as the program
+        takes keys in order: the bells are counted in what it wrote before that form. Backspace
+        in the form's empty first field goes back to the idle screen, which must then look as
+        `idle_screen` (or, when that is None, is returned as it looks)."""
+        start = len(self.output(s))
         for key in keys:
             s.keys(key)
-        self.wait_for_ticks(s)
-        return self.output(s).count(BELL) - before
+        s.literal("L")
+        written = self.output_up_to(s, start, ENTRY_FORM_PROMPT)
+        at_the_form = s.wait_for(lambda r: ENTRY_FORM_PROMPT.decode() in r[16], what="the entry form")
+        s.keys("BSpace")
+        if idle_screen is None:
+            back = s.wait_for(lambda r: "Press L to leave a message" in r[16], what="the idle screen")
+        else:
+            back = s.wait_for(lambda r: self.without_clock(r) == self.without_clock(idle_screen),
+                              what="the idle screen as it was")
+        return written.count(BELL), at_the_form, back
 
     def without_clock(self, rows):
         return rows[:3] + rows[4:]
 
-    def test_keys_are_one_key_each_under_every_terminal_type(self):
-        for terminal_type in TERMINAL_TYPES:
-            with self.subTest(TERM=terminal_type):
-                s = self.start_at_main_screen_as(terminal_type)
-                # Idle, nothing beeps: no answer of the terminal comes back as a key.
-                self.assertEqual(self.bells_after(s), 0)
-                screen = self.without_clock(s.rows())
-                # Keypad Enter is Enter there, which the idle loop refuses with one beep;
-                # Shift+F5 is one key, not its bytes one by one; Alt+L is not L.
-                for key in ("KPEnter", "S-F5", "M-l"):
-                    self.assertEqual(self.bells_after(s, key), 1, key)
-                    self.assertEqual(self.without_clock(s.rows()), screen, key)
+    def outside_the_form(self, rows):
+        """The rows without the clock's, and without what opening the entry form writes: the
+        stamp row 7 and row 17 from the prompt's column 48 on."""
+        return rows[:3] + rows[4:6] + rows[7:16] + [rows[16][:47]] + rows[17:]
 
-                s.literal("L")
-                s.wait_for(lambda r: "You Must Complete the Entry!" in r[16], what="the entry form")
-                for key in ("KP1", "KP2", "KP3", "KP0"):
-                    s.keys(key)
-                s.keys("C-j")  # not Enter: the field stays open and the typing goes on in it
-                s.literal("x")
-                rows = s.wait_for(lambda r: r[6][23:28] == "1230x", what="the keypad digits in the field")
-                self.assertEqual(rows[6][28:39], " " * 11)
-                s.keys("Enter")
-                rows = s.wait_for(lambda r: r[6][23:39] == "1230x" + " " * 11 and "1230x" not in r[8],
-                                  what="Enter ending the field")
-                if terminal_type != "vt220":
-                    cells = s.colour_rows()
-                    self.assertEqual(cells[3][66][1:3], (YELLOW, BLACK), "the clock's colours")
-                    self.assertEqual(cells[16][0][2], RED, "the red left of the panel")
-                s.signal("TERM")
-                self.assertEqual(s.exit_status(), 143)
-                s.close()
-                for leftover in (".exit-status", ".exit-status.stty"):
-                    if self.exists(leftover):
-                        os.remove(os.path.join(self.folder, leftover))
+    def check_keys_are_one_key_each(self, terminal_type):
+        s = self.start_at_main_screen_as(terminal_type)
+        # Idle, nothing beeps: no answer of the terminal comes back as a key. Backing out of
+        # the form leaves the idle screen as the panel's redraw draws it from then on.
+        bells, _, screen = self.bells_at_the_idle_screen(s, None)
+        self.assertEqual(bells, 0)
+        # Keypad Enter is Enter there, which the idle loop refuses with one beep;
+        # Shift+F5 is one key, not its bytes one by one; Alt+L is not L. None draws anything.
+        for key in ("KPEnter", "S-F5", "M-l"):
+            bells, at_the_form, _ = self.bells_at_the_idle_screen(s, screen, key)
+            self.assertEqual(bells, 1, key)
+            self.assertEqual(self.outside_the_form(at_the_form), self.outside_the_form(screen), key)
+
+        s.literal("L")
+        s.wait_for(lambda r: "You Must Complete the Entry!" in r[16], what="the entry form")
+        for key in ("KP1", "KP2", "KP3", "KP0"):
+            s.keys(key)
+        s.keys("C-j")  # not Enter: the field stays open and the typing goes on in it
+        s.literal("x")
+        rows = s.wait_for(lambda r: r[6][23:28] == "1230x", what="the keypad digits in the field")
+        self.assertEqual(rows[6][28:39], " " * 11)
+        s.keys("Enter")
+        rows = s.wait_for(lambda r: r[6][23:39] == "1230x" + " " * 11 and "1230x" not in r[8],
+                          what="Enter ending the field")
+        if terminal_type != "vt220":
+            cells = s.colour_rows()
+            self.assertEqual(cells[3][66][1:3], (YELLOW, BLACK), "the clock's colours")
+            self.assertEqual(cells[16][0][2], RED, "the red left of the panel")
+        s.signal("TERM")
+        self.assertEqual(s.exit_status(), 143)
 
     def assert_still_running_then_ends_on_sigterm(self, s, echo_shown):
         for key in ("C-c", "C-\\", "C-z"):
@@ -168,8 +186,8 @@ class TerminalTest(ProgramTest):
         s.wait_for(lambda r: any(row.rstrip() == "back at the shell" for row in r), what="the shell's echo")
         s.literal("fg")
         s.keys("Enter")
+        # The modes are set again before the screen is drawn, so the drawing is the sign.
         s.wait_for(lambda r: "LEAVE A MESSAGE" in r[3] and "ext 1" in r[20], what="the screen drawn again")
-        self.wait_for_ticks(s, 1)
         # Keys are raw again: a break key is a key, and L opens the form at once.
         s.keys("C-c")
         s.literal("L")
@@ -191,6 +209,19 @@ class TerminalTest(ProgramTest):
             # a few milliseconds of its start, the allowance here is far wider.
             allowed = {time.strftime("%H:%M:%S", time.localtime(t)) for t in (before - 0.25, before, after)}
             self.assertIn(shown, allowed, "the clock showed %s between %.3f and %.3f" % (shown, before, after))
+
+
+def keys_test(terminal_type):
+    def test(self):
+        self.check_keys_are_one_key_each(terminal_type)
+    test.__doc__ = "Keys are one key each under TERM=%s." % terminal_type
+    return test
+
+
+# One test for each terminal type, so each is its own ctest entry and they run side by side.
+for _terminal_type in TERMINAL_TYPES:
+    setattr(TerminalTest, "test_keys_are_one_key_each_under_" + _terminal_type.replace("-", "_"),
+            keys_test(_terminal_type))
 
 
 if __name__ == "__main__":
