@@ -4,20 +4,14 @@
 #include <string_view>
 
 #include "files/MessageRecord.h"
+#include "files/RecordScanner.h"
 
 namespace leavemsg::admin {
 
-// Reads records of MESSAGE.TXT out of bytes in memory, by the same rules as
-// the desk's reader (FieldSyntax::readField, MessageFile::readRecord), and
-// says where each record ends and whether bytes still to come could change it.
-//
-// The desk's reader takes a file byte by byte and cannot say where a record
-// ends; the owner's tool needs that to stream large files, to follow a file
-// that grows and to cut records out of it. A unit test holds the two readers
-// to the same results.
+// One record at a time out of bytes in memory, read by the one scanner of the
+// record syntax (files/RecordScanner.h), for code that holds the bytes itself.
 
-// The bytes up to the first code 26, which ends a file's data.
-std::string_view dataBeforeEndMark(std::string_view bytes);
+using leavemsg::dataBeforeEndMark;
 
 struct ScanOutcome {
     enum class Kind {
@@ -30,8 +24,7 @@ struct ScanOutcome {
 };
 
 // Scans one record at the start of `data`, which holds no code 26, into
-// `record` (its texts are reused, so scanning many records does not allocate
-// again and again).
+// `record`.
 //
 // With `dataIsComplete`, the end of `data` is the end of the file's data, as
 // for a reader of the whole file: a record the end cuts short is NoRecord,

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "files/FileFailure.h"
+#include "files/RecordScanner.h"
 #include "files/RegularFile.h"
 #include "files/SecretText.h"
 
@@ -14,7 +15,6 @@ namespace leavemsg {
 namespace {
 
 constexpr std::size_t ReadChunkSize = 4096;
-constexpr unsigned char EndOfTextMark = 26;
 
 }  // namespace
 
@@ -72,6 +72,16 @@ int InputFile::get() {
     const int byte = peek();
     if (byte != End) ++position_;
     return byte;
+}
+
+}  // namespace leavemsg
+
+namespace leavemsg {
+
+std::string_view InputFile::buffered() {
+    if (peek() == End) return {};
+    const std::string_view ahead(reinterpret_cast<const char*>(buffer_.data()) + position_, buffer_.size() - position_);
+    return dataBeforeEndMark(ahead);  // not empty: peek saw no mark first
 }
 
 }  // namespace leavemsg

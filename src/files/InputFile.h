@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/LockedFile.h"
@@ -32,6 +33,12 @@ public:
     int peek();
     // The next byte, taken, or End.
     int get();
+
+    // The bytes read ahead from the next one on, up to an end mark: at least
+    // one unless the data is over. Taken with skip(). Throws FileFailure (ReadFailed).
+    std::string_view buffered();
+    // Takes `count` of the bytes that buffered() gave.
+    void skip(std::size_t count) { position_ += count; }
 
     // How many bytes have been taken since the descriptor was taken over: at
     // the end of the data, where the data ends.

@@ -2,45 +2,70 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <vector>
 
 #include "files/FieldSyntax.h"
 #include "files/FileDescriptor.h"
 #include "files/FileFailure.h"
 #include "files/FolderFlush.h"
+#include "files/RecordStream.h"
 #include "files/RegularFile.h"
 
 namespace leavemsg::MessageFile {
 
 namespace {
 
-constexpr int FieldsPerRecord = 3 + MessageLineCount;
-constexpr unsigned char EndOfTextMark = 26;
 // Torn bytes are copied to the side file in pieces of this size.
 constexpr std::size_t CopyChunkSize = 64 * 1024;
 
-// Where the next record goes in a file of `size` bytes: the first code 26
-// within its last 128 bytes, or else the end. Returns -1 with errno set when
-// the file cannot be read.
-off_t writePosition(int descriptor, off_t size) {
-    const off_t tailStart = std::max<off_t>(0, size - static_cast<off_t>(MarkSearchLength));
-    std::array<unsigned char, MarkSearchLength> tail{};
-    off_t tailLength = 0;
-    while (tailStart + tailLength < size) {
-        const ssize_t count = ::pread(descriptor, tail.data() + tailLength,
-                                      static_cast<std::size_t>(size - tailStart - tailLength), tailStart + tailLength);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return -1;
-        if (count == 0) break;  // the file shrank meanwhile
-        tailLength += count;
-    }
-    const auto mark = std::find(tail.begin(), tail.begin() + tailLength, EndOfTextMark);
-    return tailStart + (mark - tail.begin());
+// Where the last append left the file: its size and modification time then,
+// kept with the file itself. While both still hold, nothing has changed the
+// file since, and it ends with that append's whole record.
+constexpr const char* EndNoteName = "user.leavemsg.end";
+
+struct EndNote {
+    std::uint64_t size = 0;
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+
+    friend bool operator==(const EndNote&, const EndNote&) = default;
+};
+
+EndNote endNoteOf(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_size), status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+}
+
+std::optional<EndNote> readEndNote(int descriptor) {
+    std::array<char, 80> text{};
+    const ssize_t length = ::fgetxattr(descriptor, EndNoteName, text.data(), text.size());
+    if (length <= 0) return std::nullopt;  // none, or the file system keeps none
+    EndNote note;
+    const char* at = text.data();
+    const char* const end = text.data() + length;
+    auto [afterSize, sizeError] = std::from_chars(at, end, note.size);
+    if (sizeError != std::errc() || afterSize == end || *afterSize != ' ') return std::nullopt;
+    auto [afterSeconds, secondsError] = std::from_chars(afterSize + 1, end, note.seconds);
+    if (secondsError != std::errc() || afterSeconds == end || *afterSeconds != ' ') return std::nullopt;
+    auto [afterNanos, nanosError] = std::from_chars(afterSeconds + 1, end, note.nanoseconds);
+    if (nanosError != std::errc() || afterNanos != end) return std::nullopt;
+    return note;
+}
+
+// A note that cannot be kept only costs the next append a full reading.
+void writeEndNote(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) return;
+    const EndNote note = endNoteOf(status);
+    const std::string text = std::to_string(note.size) + ' ' + std::to_string(note.seconds) + ' ' +
+                             std::to_string(note.nanoseconds);
+    ::fsetxattr(descriptor, EndNoteName, text.data(), text.size(), 0);
 }
 
 // Writes all the bytes at the position; false with errno set on failure.
@@ -76,20 +101,27 @@ bool readAllAt(int descriptor, char* bytes, std::size_t length, off_t position) 
     return true;
 }
 
-// Where the whole records of the open file end, or nullopt when its data
-// ends at a code 26 before `writeAt`: what follows that mark was never read
-// as data and stays as it is.
-std::optional<off_t> wholeRecordsEnd(int descriptor, const std::string& path, off_t writeAt) {
-    if (writeAt == 0) return 0;
-    // A second descriptor of the same open file, to read from the start; the
-    // lock stays with the first.
-    if (::lseek(descriptor, 0, SEEK_SET) != 0) throw FileFailure::fromErrno(path, FileFailure::Reason::WriteFailed, errno);
-    const int reader = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-    if (reader < 0) throw FileFailure::fromErrno(path, FileFailure::Reason::WriteFailed, errno);
-    InputFile file(reader, path);
-    const RecordScan scan = scanRecords(file);
-    if (static_cast<off_t>(scan.dataEnd) < writeAt) return std::nullopt;
-    return static_cast<off_t>(scan.wholeEnd);
+// Whether the side file already ends with the bytes between `start` and
+// `end` of the message file: an append killed after keeping them and before
+// cutting them off. Compared piece by piece, so memory stays bounded.
+bool alreadyKept(int descriptor, int side, off_t start, off_t end) {
+    struct stat status {};
+    if (::fstat(side, &status) != 0) return false;
+    const off_t length = end - start;
+    if (status.st_size < length) return false;
+    const off_t sideStart = status.st_size - length;
+    std::vector<char> ours(std::min<std::size_t>(CopyChunkSize, static_cast<std::size_t>(length)));
+    std::vector<char> theirs(ours.size());
+    for (off_t at = 0; at < length;) {
+        const std::size_t piece = std::min<std::size_t>(ours.size(), static_cast<std::size_t>(length - at));
+        if (!readAllAt(descriptor, ours.data(), piece, start + at) ||
+            !readAllAt(side, theirs.data(), piece, sideStart + at) ||
+            !std::equal(ours.begin(), ours.begin() + static_cast<std::ptrdiff_t>(piece), theirs.begin())) {
+            return false;
+        }
+        at += static_cast<off_t>(piece);
+    }
+    return true;
 }
 
 // Appends the bytes between `start` and `end` of the open file to the side
@@ -102,10 +134,11 @@ void keepTornBytes(int descriptor, const std::string& path, off_t start, off_t e
     };
     std::optional<FileDescriptor> side;
     try {
-        side.emplace(openRegularFile(sidePath, O_WRONLY | O_APPEND | O_CREAT, FileFailure::Reason::WriteFailed, 0600));
+        side.emplace(openRegularFile(sidePath, O_RDWR | O_APPEND | O_CREAT, FileFailure::Reason::WriteFailed, 0600));
     } catch (const FileFailure& opening) {
         throw failure(opening.detail());
     }
+    if (alreadyKept(descriptor, side->get(), start, end)) return;
     std::vector<char> chunk(std::min<std::size_t>(CopyChunkSize, static_cast<std::size_t>(end - start)));
     for (off_t at = start; at < end;) {
         const std::size_t length = std::min<std::size_t>(chunk.size(), static_cast<std::size_t>(end - at));
@@ -122,6 +155,18 @@ void keepTornBytes(int descriptor, const std::string& path, off_t start, off_t e
     if (::fsync(side->get()) != 0 || !flushFolderOf(sidePath)) throw failure(describeError(errno));
 }
 
+// Where the file's records and data end, read from its start.
+RecordsEnd readRecordsEnd(int descriptor, const std::string& path, off_t size) {
+    try {
+        RecordStream records(descriptor, path, static_cast<std::uint64_t>(size));
+        while (records.next() != nullptr) {
+        }
+        return records.end();
+    } catch (const FileFailure& failure) {
+        throw FileFailure(path, FileFailure::Reason::WriteFailed, failure.detail());
+    }
+}
+
 }  // namespace
 
 std::string recordBytes(const MessageRecord& record) {
@@ -130,30 +175,44 @@ std::string recordBytes(const MessageRecord& record) {
     return bytes;
 }
 
-void appendRecord(const MessageRecord& record, const std::string& path, WaitLimit waitLimit) {
-    const std::string bytes = recordBytes(record);
+AppendRepair appendRecord(const MessageRecord& record, const std::string& path, WaitLimit waitLimit) {
+    const std::string recordText = recordBytes(record);
     const LockedFile file(path, LockedFile::Purpose::Append, waitLimit);
     const int descriptor = file.descriptor();
     const auto failure = [&](int error) { return FileFailure::fromErrno(path, FileFailure::Reason::WriteFailed, error); };
 
     struct stat status {};
     if (::fstat(descriptor, &status) != 0) throw failure(errno);
-    off_t sizeBefore = status.st_size;
-    off_t position = writePosition(descriptor, sizeBefore);
-    if (position < 0) throw failure(errno);
-
-    // The new record must start where a record may start. Bytes of a record
-    // cut short would take its first fields as theirs and shift every record
-    // after it, so they go to the side file and off the end of this one.
-    const std::optional<off_t> wholeEnd = wholeRecordsEnd(descriptor, path, position);
-    if (wholeEnd && *wholeEnd < position) {
-        keepTornBytes(descriptor, path, *wholeEnd, position);
-        if (::ftruncate(descriptor, *wholeEnd) != 0) {
-            throw FileFailure(path, FileFailure::Reason::WriteFailed,
-                              "a torn message could not be cut back: " + describeError(errno));
+    const off_t size = status.st_size;
+    AppendRepair repair;
+    std::string bytes;
+    off_t position = size;
+    const std::optional<EndNote> note = readEndNote(descriptor);
+    if (size > 0 && !(note && *note == endNoteOf(status))) {
+        // Changed since the last append, or never noted: read it all.
+        const RecordsEnd end = readRecordsEnd(descriptor, path, size);
+        const auto dataEnd = static_cast<off_t>(end.dataEnd);
+        position = static_cast<off_t>(end.wholeEnd);
+        // A mark within the last bytes is written over, and what follows it,
+        // never data, goes with it. Bytes after a mark further back would stay
+        // hidden behind it, and a record after them with them.
+        const bool markInWindow = dataEnd < size && size - dataEnd <= static_cast<off_t>(MarkSearchLength);
+        const off_t keptEnd = dataEnd < size && !markInWindow ? size : dataEnd;
+        if (dataEnd < size && !markInWindow) repair.hidingMark = end.dataEnd;
+        if (position < keptEnd) {
+            keepTornBytes(descriptor, path, position, keptEnd);
+            if (::ftruncate(descriptor, position) != 0) {
+                throw FileFailure(path, FileFailure::Reason::WriteFailed,
+                                  "a torn message could not be cut back: " + describeError(errno));
+            }
+            repair.keptFrom = static_cast<std::uint64_t>(position);
+            repair.keptLength = static_cast<std::uint64_t>(keptEnd - position);
         }
-        sizeBefore = position = *wholeEnd;
+        bytes = end.closing;
+        repair.closedLastRecord = !end.closing.empty();
     }
+    bytes += recordText;
+    const off_t sizeBefore = repair.keptBytes() ? position : size;
 
     const off_t recordEnd = position + static_cast<off_t>(bytes.size());
     // Bytes after an old mark were never data; cut them off so they cannot
@@ -173,6 +232,8 @@ void appendRecord(const MessageRecord& record, const std::string& path, WaitLimi
         }
         throw failure(error);
     }
+    writeEndNote(descriptor);
+    return repair;
 }
 
 LockedFile openForReading(const std::string& path, WaitLimit waitLimit) {
@@ -180,40 +241,19 @@ LockedFile openForReading(const std::string& path, WaitLimit waitLimit) {
 }
 
 std::optional<MessageRecord> readRecord(InputFile& file) {
-    MessageRecord record;
-    std::array<std::string*, FieldsPerRecord> places{&record.sender, &record.dateText, &record.timeText};
-    for (int line = 0; line < MessageLineCount; ++line) places[3 + line] = &record.lines[line];
-    for (std::string* place : places) {
-        std::optional<std::string> field = FieldSyntax::readField(file);
-        if (!field) return std::nullopt;  // no partial record
-        *place = std::move(*field);
-    }
-    return record;
+    RecordScanner scanner;
+    if (!readUnit(file, scanner)) return std::nullopt;  // no partial record
+    return scanner.record();
 }
 
 RecordScan scanRecords(InputFile& file) {
-    RecordScan scan;
-    scan.wholeEnd = file.position();
-    for (;;) {
-        int fields = 0;
-        bool lastClosed = false;
-        while (fields < FieldsPerRecord) {
-            const std::optional<FieldSyntax::FieldReading> field = FieldSyntax::readFieldAndEnd(file);
-            if (!field) break;
-            ++fields;
-            lastClosed = field->closed;
-        }
-        if (fields == FieldsPerRecord && lastClosed) {
-            ++scan.wholeRecords;
-            scan.wholeEnd = file.position();
-            continue;
-        }
-        // The data is over: nothing, or blanks, after the last whole record,
-        // or a torn one.
-        scan.dataEnd = file.position();
-        if (fields == 0) scan.wholeEnd = scan.dataEnd;
-        return scan;
-    }
+    const std::uint64_t start = file.position();
+    RecordScanner scanner;
+    std::uint64_t records = 0;
+    while (readUnit(file, scanner)) ++records;
+    RecordScan scan = scanner.recordsEnd(start);
+    scan.wholeRecords = records;
+    return scan;
 }
 
 std::string tornTailPath(const std::string& path) { return path + TornTailSuffix; }

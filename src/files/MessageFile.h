@@ -9,6 +9,7 @@
 #include "files/InputFile.h"
 #include "files/LockedFile.h"
 #include "files/MessageRecord.h"
+#include "files/RecordScanner.h"
 
 namespace leavemsg {
 
@@ -20,25 +21,50 @@ namespace leavemsg {
 namespace MessageFile {
 
 // An append writes its record over a code 26 (the end-of-text mark) that lies
-// this close to the end of the file; a mark further back stays and keeps ending
-// the file's data.
-inline constexpr std::size_t MarkSearchLength = 128;
+// this close to the end of the file (RecordScanner.h holds the number).
+using leavemsg::MarkSearchLength;
 
 using WaitLimit = LockedFile::WaitLimit;
 
 // The bytes of one record: eight CR LF lines of quoted fields.
 std::string recordBytes(const MessageRecord& record);
 
+// What an append had to set right before its record went in, for the journal.
+struct AppendRepair {
+    // Bytes no reader showed as a message, moved to MESSAGE.TXT.torn and cut
+    // off: a record cut short, and whatever followed an end mark further back
+    // than the last 128 bytes (readers stop at the mark, so a record written
+    // after it would never be seen).
+    std::uint64_t keptFrom = 0;
+    std::uint64_t keptLength = 0;
+    // Where such a mark stood, when there was one.
+    std::optional<std::uint64_t> hidingMark;
+    // The last record's last field ran to the end of the data: it was closed
+    // (its quote and line end written) so that it stays the message readers show.
+    bool closedLastRecord = false;
+
+    bool keptBytes() const { return keptLength > 0; }
+};
+
 // Appends one record to the file, creating it (mode 0600, the folder flushed)
 // when missing. A byte of code 26 within the file's last 128 bytes is written
-// over. A torn message at the end (a record cut short, e.g. by a crash in the
-// middle of an append) is first copied to the side file MESSAGE.TXT.torn
-// (mode 0600, flushed) and cut off, so that the new record does not become
-// part of it. The record goes out in one write and is flushed to the disk
-// before this returns; a failed write cuts the file back to where the record
-// began. Throws FileFailure.
-void appendRecord(const MessageRecord& record, const std::string& path = MessageFileName,
-                  WaitLimit waitLimit = std::nullopt);
+// over. The new record goes where every reader will see it as the next
+// message, and nothing a reader shows as a message changes:
+//   - a last record whose fields have all begun but whose last field has no
+//     end is closed first (see RecordScanner::closing);
+//   - a record cut short (a crash in the middle of an append), and any bytes
+//     after an end mark further back than the last 128 bytes, are copied to
+//     the side file MESSAGE.TXT.torn (mode 0600, flushed; once, even if an
+//     earlier append was killed after copying them) and cut off.
+// The record goes out in one write and is flushed to the disk before this
+// returns; a failed write cuts the file back to where the record began.
+//
+// The file's end is found from where the last append left it (kept with the
+// file, as an extended attribute, while nothing else changed it), so an
+// append costs the same at any size; otherwise the whole file is read.
+// Throws FileFailure.
+AppendRepair appendRecord(const MessageRecord& record, const std::string& path = MessageFileName,
+                          WaitLimit waitLimit = std::nullopt);
 
 // The file open for reading under the shared lock, e.g.
 //   InputFile file(MessageFile::openForReading());
@@ -50,19 +76,8 @@ LockedFile openForReading(const std::string& path = MessageFileName, WaitLimit w
 // a record. Throws FileFailure when a read fails.
 std::optional<MessageRecord> readRecord(InputFile& file);
 
-// Where the whole records of a file's data end.
-struct RecordScan {
-    std::uint64_t wholeRecords = 0;
-    // The end of the last whole record, or of the blanks after it: where the
-    // next record may go without changing how any byte before it reads.
-    std::uint64_t wholeEnd = 0;
-    // Where the data ends: the physical end, or the first byte of code 26.
-    std::uint64_t dataEnd = 0;
-
-    // A record cut short (or one whose last field has no end, which bytes
-    // written after it would lengthen) lies between wholeEnd and dataEnd.
-    bool torn() const { return wholeEnd < dataEnd; }
-};
+// Where the whole records of a file's data end (RecordScanner.h).
+using RecordScan = RecordsEnd;
 // Reads the file from where it stands to the end of its data. Throws
 // FileFailure when a read fails.
 RecordScan scanRecords(InputFile& file);

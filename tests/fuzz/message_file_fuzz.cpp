@@ -4,12 +4,15 @@
 // double quote must also survive being written again and read back.
 //
 // Appended to: the bytes are written as MESSAGE.TXT and one record is
-// appended, which first cuts off a torn message at the end and keeps it in
-// MESSAGE.TXT.torn. Afterwards the file ends on whole records, the last of
-// them the new one; the bytes kept in the file and those in the side file are,
-// one after the other, exactly the data the file held (only what followed a
-// code 26 near the end, never data, may be gone); and no whole record of the
-// old data is lost but the one cut off, if any.
+// appended, which first closes a last record whose last field has no end, or
+// cuts off what no reader shows (a record cut short, bytes after a code 26
+// further back than the last 128 bytes) and keeps it in MESSAGE.TXT.torn.
+// Afterwards a reader shows every message it showed before, in its place, and
+// the new one last; the bytes kept in the file, what closed its last record,
+// and those in the side file are, one after the other, the old bytes (only what
+// followed a code 26 near the end, never data, may be gone); and the file ends
+// on a whole, closed record. A second append, which finds the file's end from
+// the first one's note, gives the same bytes as one to a copy without the note.
 
 #include <algorithm>
 #include <cstddef>
@@ -24,12 +27,11 @@
 #include "FuzzInput.h"
 #include "files/InputFile.h"
 #include "files/MessageFile.h"
+#include "files/RecordScanner.h"
 
 using namespace leavemsg;
 
 namespace {
-
-constexpr char EndOfTextMark = 26;
 
 bool holdsNoQuote(const MessageRecord& record) {
     auto clean = [](const std::string& text) { return text.find('"') == std::string::npos; };
@@ -62,42 +64,62 @@ MessageRecord appendedRecord() {
     return record;
 }
 
+bool isClosing(std::string_view bytes) {
+    return bytes.empty() || bytes == "\"\r\n" || bytes == "\r\n" || bytes == "\r\r\n";
+}
+
 void checkAppendAfter(std::string_view old) {
     const fuzzing::FuzzFolder& folder = fuzzing::fuzzFolder();
+    // New files, as an editor makes them: a note of an earlier run's end goes with the old ones.
+    folder.remove("MESSAGE.TXT");
+    folder.remove("COPY.TXT");
     folder.write("MESSAGE.TXT", old);
     folder.remove("MESSAGE.TXT.torn");
+    folder.remove("COPY.TXT.torn");
     MessageFile::appendRecord(appendedRecord(), folder.file("MESSAGE.TXT"));
 
     const std::string now = folder.read("MESSAGE.TXT");
     const std::string side = folder.read("MESSAGE.TXT.torn");
     const std::string record = MessageFile::recordBytes(appendedRecord());
     if (now.size() < record.size() || now.compare(now.size() - record.size(), record.size(), record) != 0) std::abort();
-    const std::string_view kept = std::string_view(now).substr(0, now.size() - record.size());
 
-    // Kept and cut off together are the old bytes up to where the new record
-    // went: the end, or a code 26 near it.
-    const std::size_t accounted = kept.size() + side.size();
-    if (accounted > old.size() || old.substr(0, kept.size()) != kept || old.substr(kept.size(), side.size()) != side) {
-        std::abort();
-    }
-    if (accounted < old.size() && old[accounted] != EndOfTextMark) std::abort();
-
+    // Every message a reader showed is still there, in its place, and the new one comes last.
     const std::vector<MessageRecord> before = recordsOf(old);
-    const std::vector<MessageRecord> keptRecords = recordsOf(kept);
-    const std::vector<MessageRecord> after = recordsOf(now);
-    if (kept.find(EndOfTextMark) != std::string_view::npos) {
-        // The data ended before the new record; nothing was cut.
-        if (!side.empty() || after != before) std::abort();
-        return;
-    }
-    // Only the record cut off, if any, is missing; the new one comes last.
-    if (keptRecords.size() > before.size() || keptRecords.size() + (side.empty() ? 0 : 1) < before.size()) std::abort();
-    if (!std::equal(keptRecords.begin(), keptRecords.end(), before.begin())) std::abort();
-    std::vector<MessageRecord> expected = keptRecords;
+    std::vector<MessageRecord> expected = before;
     expected.push_back(appendedRecord());
-    if (after != expected) std::abort();
+    if (recordsOf(now) != expected) std::abort();
+
+    // In front of the record: a part of the old bytes, then what closed their
+    // last record. The side file holds the old bytes right after that part,
+    // and after them comes the old end, or a code 26 near it.
+    const std::string_view front = std::string_view(now).substr(0, now.size() - record.size());
+    std::size_t kept = 0;
+    while (kept < front.size() && kept < old.size() && front[kept] == old[kept]) ++kept;
+    bool placed = false;
+    for (std::size_t length = std::min<std::size_t>(kept, front.size()) + 1; length-- > 0 && !placed;) {
+        if (!isClosing(front.substr(length))) continue;
+        const std::size_t accounted = length + side.size();
+        if (accounted > old.size() || old.substr(length, side.size()) != side) continue;
+        const bool atTheEnd = accounted == old.size() ||
+                              (old[accounted] == EndOfTextMark && old.size() - accounted <= MarkSearchLength);
+        if (!atTheEnd) continue;
+        // The side file holds nothing a reader showed.
+        if (recordsOf(old.substr(0, length)).size() != before.size()) std::abort();
+        placed = true;
+    }
+    if (!placed) std::abort();
     InputFile file(folder.file("MESSAGE.TXT"));
-    if (MessageFile::scanRecords(file).torn()) std::abort();
+    const MessageFile::RecordScan scan = MessageFile::scanRecords(file);
+    if (scan.torn() || !scan.closing.empty()) std::abort();
+
+    // The next append finds the end where this one left it, without reading
+    // the file; the same append to a copy that has no note of its end reads
+    // it all. Both must give the same bytes.
+    MessageFile::appendRecord(appendedRecord(), folder.file("MESSAGE.TXT"));
+    folder.write("COPY.TXT", now);
+    MessageFile::appendRecord(appendedRecord(), folder.file("COPY.TXT"));
+    if (folder.read("MESSAGE.TXT") != folder.read("COPY.TXT")) std::abort();
+    if (folder.read("MESSAGE.TXT.torn") != side || !folder.read("COPY.TXT.torn").empty()) std::abort();
 }
 
 }  // namespace

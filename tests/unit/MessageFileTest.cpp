@@ -174,9 +174,11 @@ TEST_F(MessageFileTest, AppendingWritesOverACode26NearTheEnd) {
             EXPECT_EQ(folder.read("MESSAGE.TXT"), first + second);
             EXPECT_EQ(recordsOf(), (std::vector<MessageRecord>{numberedMessage(1), numberedMessage(2)}));
         } else {
-            // The record goes at the end, and the old mark still ends the data.
-            EXPECT_EQ(folder.read("MESSAGE.TXT"), first + c.tail + second);
-            EXPECT_EQ(recordsOf(), std::vector<MessageRecord>{numberedMessage(1)});
+            // Readers stop at the old mark: a record after it would never be
+            // seen. What follows the mark goes aside, and the record in its place.
+            EXPECT_EQ(folder.read("MESSAGE.TXT"), first + second);
+            EXPECT_EQ(folder.read("MESSAGE.TXT.torn"), c.tail);
+            EXPECT_EQ(recordsOf(), (std::vector<MessageRecord>{numberedMessage(1), numberedMessage(2)}));
         }
     }
 }

@@ -60,35 +60,61 @@ std::vector<MessageRecord> recordsOf(const std::string& name = "MESSAGE.TXT") {
 
 struct TornCase {
     std::string name;
-    std::string before;  // the whole records (or whatever) in front of the end
-    std::string end;     // the end of the file
-    std::string torn;    // what is cut off and kept aside; empty when nothing is torn
-    std::vector<int> recordsAfter;  // the records read after the append of record 9
+    std::string file;     // MESSAGE.TXT before the append of record 9
+    std::string kept;     // what stays of it in front of the new record
+    std::string closing;  // written to close a last record whose last field had no end
+    std::string torn;     // what is cut off and kept aside; empty when nothing is torn
+    std::vector<std::string> sendersAfter;  // the senders read after the append
 };
+
+std::string visitor(int number) { return numbered(number).sender; }
 
 std::vector<TornCase> tornCases() {
     const std::string two = bytesOf(1) + bytesOf(2);
+    const std::string bareEnd = "\"a\",\"b\",\"c\"\r\n\"1\"\r\n\"2\"\r\n\"3\"\r\n\"4\"\r\n\"5\"\r\n\"6\"\r\nword";
+    const std::vector<std::string> oneTwoNine = {visitor(1), visitor(2), visitor(9)};
+    const std::vector<std::string> oneToThreeNine = {visitor(1), visitor(2), visitor(3), visitor(9)};
     return {
-        {"an opening quote alone", two, partOf(3, 1), partOf(3, 1), {1, 2, 9}},
-        {"inside the sender", two, partOf(3, 10), partOf(3, 10), {1, 2, 9}},
-        {"after the first line", two, partOf(3, 38), partOf(3, 38), {1, 2, 9}},
-        {"between the CR and LF of the first line", two, partOf(3, 37), partOf(3, 37), {1, 2, 9}},
-        {"inside the last line's text", two, partOf(3, -10), partOf(3, -10), {1, 2, 9}},
-        {"only the last closing quote missing", two, partOf(3, -3), partOf(3, -3), {1, 2, 9}},
-        {"no whole record at all", "", partOf(3, 200), partOf(3, 200), {9}},
-        {"an unquoted last field running to the end", bytesOf(1),
-         "\"a\",\"b\",\"c\"\r\n\"1\"\r\n\"2\"\r\n\"3\"\r\n\"4\"\r\n\"5\"\r\n\"6\"\r\nword",
-         "\"a\",\"b\",\"c\"\r\n\"1\"\r\n\"2\"\r\n\"3\"\r\n\"4\"\r\n\"5\"\r\n\"6\"\r\nword", {1, 9}},
-        {"torn, then a code 26 and stray bytes", two, partOf(3, 50) + "\x1A stray", partOf(3, 50), {1, 2, 9}},
+        // Cut short: no reader shows it, so it goes aside.
+        {"an opening quote alone", two + partOf(3, 1), two, "", partOf(3, 1), oneTwoNine},
+        {"inside the sender", two + partOf(3, 10), two, "", partOf(3, 10), oneTwoNine},
+        {"after the first line", two + partOf(3, 38), two, "", partOf(3, 38), oneTwoNine},
+        {"between the CR and LF of the first line", two + partOf(3, 37), two, "", partOf(3, 37), oneTwoNine},
+        {"no whole record at all", partOf(3, 200), "", "", partOf(3, 200), {visitor(9)}},
+        {"torn, then a code 26 and stray bytes", two + partOf(3, 50) + "\x1A stray", two, "", partOf(3, 50),
+         oneTwoNine},
+        // All ten fields begun: readers show it as a message, so it is closed, not cut off.
+        {"inside the last line's text", two + partOf(3, -10), two + partOf(3, -10), "\"\r\n", "", oneToThreeNine},
+        {"only the last closing quote missing", two + partOf(3, -3), two + partOf(3, -3), "\"\r\n", "",
+         oneToThreeNine},
+        {"an unquoted last field running to the end", bytesOf(1) + bareEnd, bytesOf(1) + bareEnd, "\r\n", "",
+         {visitor(1), "a", visitor(9)}},
+        {"an unquoted last field ending in an LF", bytesOf(1) + bareEnd + "\n", bytesOf(1) + bareEnd + "\n",
+         "\r\r\n", "", {visitor(1), "a", visitor(9)}},
+        {"the last field's quote cut by a code 26 near the end", two + partOf(3, -3) + "\x1A" + "xy",
+         two + partOf(3, -3), "\"\r\n", "", oneToThreeNine},
         // Whole: the record's last field is closed, only its line end is short.
-        {"only the line end missing", two, partOf(3, -2), "", {1, 2, 3, 9}},
-        {"only the LF missing", two, partOf(3, -1), "", {1, 2, 3, 9}},
-        {"blanks after the last record", two, "   ", "", {1, 2, 9}},
-        {"nothing after the last record", two, "", "", {1, 2, 9}},
+        {"only the line end missing", two + partOf(3, -2), two + partOf(3, -2), "", "", oneToThreeNine},
+        {"only the LF missing", two + partOf(3, -1), two + partOf(3, -1), "", "", oneToThreeNine},
+        {"blanks after the closing quote", two + partOf(3, -2) + "  ", two + partOf(3, -2) + "  ", "", "",
+         oneToThreeNine},
+        {"blanks after the last record", two + "   ", two + "   ", "", "", oneTwoNine},
+        {"nothing after the last record", two, two, "", "", oneTwoNine},
         // The data ends at a code 26 too far back to be written over: what
-        // follows it was never data, and stays as it is.
-        {"a torn message after a code 26 further back", bytesOf(1) + "\x1A" + bytesOf(2), partOf(3, 50), "", {1}},
+        // follows it goes aside, so that the new record is not hidden behind it.
+        {"whole records after a code 26 further back", bytesOf(1) + "\x1A" + two, bytesOf(1), "", "\x1A" + two,
+         {visitor(1), visitor(9)}},
+        {"a torn message after a code 26 further back", bytesOf(1) + "\x1A" + bytesOf(2) + partOf(3, 50), bytesOf(1),
+         "", "\x1A" + bytesOf(2) + partOf(3, 50), {visitor(1), visitor(9)}},
+        {"a torn message before a code 26 further back", bytesOf(1) + partOf(2, 50) + "\x1A" + bytesOf(3),
+         bytesOf(1), "", partOf(2, 50) + "\x1A" + bytesOf(3), {visitor(1), visitor(9)}},
     };
+}
+
+std::vector<std::string> sendersOf(const std::vector<MessageRecord>& records) {
+    std::vector<std::string> senders;
+    for (const MessageRecord& record : records) senders.push_back(record.sender);
+    return senders;
 }
 
 class TornTailTest : public ::testing::TestWithParam<TornCase> {
@@ -96,25 +122,32 @@ protected:
     ScratchFolder folder;
 };
 
-TEST_P(TornTailTest, TheTornEndIsKeptAsideAndCutOffBeforeTheAppend) {
+TEST_P(TornTailTest, WhatNoReaderShowsIsKeptAsideAndCutOffTheRestIsClosed) {
     const TornCase& c = GetParam();
-    folder.write("MESSAGE.TXT", c.before + c.end);
-    MessageFile::appendRecord(numbered(9));
+    folder.write("MESSAGE.TXT", c.file);
+    std::vector<MessageRecord> shownBefore = recordsOf();
+    const MessageFile::AppendRepair repair = MessageFile::appendRecord(numbered(9));
 
-    std::vector<MessageRecord> expected;
-    for (int number : c.recordsAfter) expected.push_back(numbered(number));
-    EXPECT_EQ(recordsOf(), expected);
+    // The messages shown before are all still there, with the same numbers.
+    shownBefore.push_back(numbered(9));
+    EXPECT_EQ(recordsOf(), shownBefore);
+    EXPECT_EQ(sendersOf(recordsOf()), c.sendersAfter);
+    EXPECT_EQ(folder.read("MESSAGE.TXT"), c.kept + c.closing + bytesOf(9));
+    EXPECT_EQ(repair.closedLastRecord, !c.closing.empty());
     if (c.torn.empty()) {
-        EXPECT_EQ(folder.read("MESSAGE.TXT"), c.before + c.end + bytesOf(9));
         EXPECT_FALSE(folder.exists("MESSAGE.TXT.torn"));
+        EXPECT_FALSE(repair.keptBytes());
     } else {
-        EXPECT_EQ(folder.read("MESSAGE.TXT"), c.before + bytesOf(9));
         EXPECT_EQ(folder.read("MESSAGE.TXT.torn"), c.torn);
         EXPECT_EQ(folder.mode("MESSAGE.TXT.torn"), 0600U);
+        EXPECT_EQ(repair.keptFrom, c.kept.size());
+        EXPECT_EQ(repair.keptLength, c.torn.size());
     }
-    // After the append the file ends on a whole record.
+    // After the append the file ends on a whole, closed record.
     InputFile file("MESSAGE.TXT");
-    EXPECT_FALSE(MessageFile::scanRecords(file).torn());
+    const MessageFile::RecordScan scan = MessageFile::scanRecords(file);
+    EXPECT_FALSE(scan.torn());
+    EXPECT_TRUE(scan.closing.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, TornTailTest, ::testing::ValuesIn(tornCases()), leavemsg::testing::CaseName{});
@@ -148,10 +181,10 @@ TEST_F(TornTailFailureTest, AFailedCutBackIsReportedAsSuchAndLosesNothing) {
     EXPECT_EQ(folder.read("MESSAGE.TXT"), two + torn);
     EXPECT_EQ(folder.read("MESSAGE.TXT.torn"), torn);
 
-    // The next append tries again; the side file then holds the bytes twice.
+    // The next append tries again, and finds the bytes kept already: once is enough.
     MessageFile::appendRecord(numbered(4));
     EXPECT_EQ(folder.read("MESSAGE.TXT"), two + bytesOf(4));
-    EXPECT_EQ(folder.read("MESSAGE.TXT.torn"), torn + torn);
+    EXPECT_EQ(folder.read("MESSAGE.TXT.torn"), torn);
 }
 
 TEST_F(TornTailFailureTest, ATornEndThatCannotBeKeptAsideIsNotCutOff) {
