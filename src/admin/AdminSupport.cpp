@@ -8,6 +8,8 @@
 #include "admin/AdminCommands.h"
 #include "files/FileDescriptor.h"
 #include "files/FileFailure.h"
+#include "files/RegularFile.h"
+#include "files/TrustedPath.h"
 
 namespace leavemsg::admin {
 
@@ -34,22 +36,26 @@ int failure(std::string_view command, std::string_view reason) {
     return 1;
 }
 
-std::vector<std::uint8_t> readWholeFile(const std::string& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) {
+FileDescriptor openInputFile(const std::string& path) {
+    if (::geteuid() == 0) return openTrustedInput(path, invokingUsers());
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.isOpen()) {
         const int error = errno;
         throw FileFailure::fromErrno(path, error == ENOENT ? FileFailure::Reason::NotFound
                                                            : FileFailure::Reason::ReadFailed, error);
     }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw FileFailure::fromErrno(path, FileFailure::Reason::ReadFailed, errno);
-        if (got == 0) return bytes;
-        bytes.insert(bytes.end(), buffer, buffer + got);
+    requireRegularFile(file.get(), path, FileFailure::Reason::ReadFailed);
+    // O_NONBLOCK was only there so that the open could not hang on a FIFO.
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        throw FileFailure::fromErrno(path, FileFailure::Reason::ReadFailed, errno);
     }
+    return file;
+}
+
+std::vector<std::uint8_t> readInputFile(const std::string& path, std::size_t limit) {
+    const FileDescriptor file = openInputFile(path);
+    return readWhole(file.get(), path, limit);
 }
 
 }  // namespace leavemsg::admin

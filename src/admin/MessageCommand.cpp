@@ -13,6 +13,7 @@
 
 #include "files/FileDescriptor.h"
 #include "files/FileFailure.h"
+#include "files/RegularFile.h"
 
 extern char** environ;
 
@@ -23,12 +24,7 @@ namespace {
 // Writes all of `bytes`; a program that ends without reading them all is no
 // failure of the watch (its status tells what happened).
 void writeAll(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return;  // EPIPE: the program closed its input
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
+    static_cast<void>(writeFully(descriptor, bytes));  // EPIPE: the program closed its input
 }
 
 std::string describeStatus(int status) {

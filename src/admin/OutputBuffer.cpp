@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "files/FileFailure.h"
+#include "files/RegularFile.h"
 
 namespace leavemsg::admin {
 
@@ -13,18 +14,10 @@ OutputBuffer::OutputBuffer(int descriptor, std::string name) : descriptor_(descr
 }
 
 void OutputBuffer::flush() {
-    std::size_t done = 0;
-    while (done < text_.size()) {
-        const ssize_t count = ::write(descriptor_, text_.data() + done, text_.size() - done);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            const int error = errno;
-            text_.clear();
-            throw FileFailure::fromErrno(name_, FileFailure::Reason::WriteFailed, error);
-        }
-        done += static_cast<std::size_t>(count);
-    }
+    const bool written = writeFully(descriptor_, text_);
+    const int error = errno;
     text_.clear();
+    if (!written) throw FileFailure::fromErrno(name_, FileFailure::Reason::WriteFailed, error);
 }
 
 }  // namespace leavemsg::admin

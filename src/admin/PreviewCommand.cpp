@@ -9,6 +9,7 @@
 #include "console/GlyphTable.h"
 #include "console/PcColours.h"
 #include "console/ScreenImage.h"
+#include "files/FileDescriptor.h"
 #include "files/FileNames.h"
 
 namespace leavemsg::admin {
@@ -67,7 +68,14 @@ int previewCommand(const Arguments& arguments) {
     // The desk's own loader on a blank screen, so the image is placed, and
     // refused, exactly as at the desk.
     ScreenCells cells{};
-    const ImageLoadResult result = loadScreenImageFile(cells, path);
+    ImageLoadResult result;
+    if (!arguments.empty() && ::geteuid() == 0) {
+        // A file named by root's caller: opened so that no other user chose which file it is.
+        const FileDescriptor file = openInputFile(path);
+        result = loadScreenImageFrom(cells, file.get(), path);
+    } else {
+        result = loadScreenImageFile(cells, path);
+    }
     if (!result.loaded) return failure("preview", result.reason);
     std::string text = terminalTextOf(cells);
     // A line end after the last row would scroll an 80x25 terminal's first row

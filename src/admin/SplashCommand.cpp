@@ -32,6 +32,9 @@ constexpr std::string_view SplashHelp =
 
 constexpr const char* ImageFile = SplashImageFileName;
 constexpr mode_t ImageFileMode = 0600;  // read by the desk's own user only
+// An 80x25 picture is a few kilobytes, even with a colour escape before every
+// cell and a SAUCE record; anything much larger is no picture of this size.
+constexpr std::size_t MostPictureBytes = 1 << 20;
 
 }  // namespace
 
@@ -47,7 +50,7 @@ int splashCommand(const Arguments& arguments) {
     std::string source = "the built-in design";
     if (!arguments.empty()) {
         const std::string& path = arguments[0];
-        const auto bytes = readWholeFile(path);
+        const auto bytes = readInputFile(path, MostPictureBytes);
         const bool ansi = looksLikeAnsiArt(bytes, path);
         const ArtReading reading = ansi ? readAnsiArt(bytes) : readTextArt(bytes);
         if (const auto* error = std::get_if<ArtError>(&reading)) {

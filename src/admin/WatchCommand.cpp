@@ -25,6 +25,8 @@
 #include "admin/WatchState.h"
 #include "files/FileDescriptor.h"
 #include "files/FileFailure.h"
+#include "files/RegularFile.h"
+#include "files/TrustedPath.h"
 #include "files/FileNames.h"
 
 namespace leavemsg::admin {
@@ -247,16 +249,10 @@ private:
     }
 
     static std::size_t readAt(int descriptor, std::string& block, std::uint64_t offset) {
-        std::size_t got = 0;
-        while (got < block.size()) {
-            const ssize_t count = ::pread(descriptor, block.data() + got, block.size() - got,
-                                          static_cast<off_t>(offset + got));
-            if (count < 0 && errno == EINTR) continue;
-            if (count < 0) throw FileFailure::fromErrno(MessageFileName, FileFailure::Reason::ReadFailed, errno);
-            if (count == 0) break;  // cut shorter meanwhile
-            got += static_cast<std::size_t>(count);
-        }
-        return got;
+        // Fewer bytes than the block when the file was cut shorter meanwhile.
+        const ssize_t got = preadFully(descriptor, block.data(), block.size(), static_cast<off_t>(offset));
+        if (got < 0) throw FileFailure::fromErrno(MessageFileName, FileFailure::Reason::ReadFailed, errno);
+        return static_cast<std::size_t>(got);
     }
 
     void tell(const FollowedRecord& followed) {
@@ -344,7 +340,11 @@ int watchCommand(const Arguments& arguments) {
     }
 
     std::optional<WatchState> resumed;
-    if (watchOptions.statePath) resumed = loadWatchState(*watchOptions.statePath);
+    if (watchOptions.statePath) {
+        // Root writes the state where it is told: only where no other user could point the name elsewhere.
+        if (::geteuid() == 0) requireTrustedFolderOf(*watchOptions.statePath, invokingUsers());
+        resumed = loadWatchState(*watchOptions.statePath);
+    }
     Watch watch(std::move(watchOptions), std::move(resumed));
     return watch.run();
 }

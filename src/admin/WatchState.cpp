@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <charconv>
 #include <stdexcept>
 #include <string_view>
@@ -78,14 +79,9 @@ std::optional<WatchState> loadWatchState(const std::string& path) {
     try {
         // As the desk's own files: no link followed, no FIFO waited on.
         const FileDescriptor file = openRegularFile(path, O_RDONLY, FileFailure::Reason::ReadFailed);
-        char block[65536];
-        for (;;) {
-            const ssize_t count = ::read(file.get(), block, sizeof block);
-            if (count < 0 && errno == EINTR) continue;
-            if (count < 0) throw FileFailure::fromErrno(path, FileFailure::Reason::ReadFailed, errno);
-            if (count == 0) break;
-            text.append(block, static_cast<std::size_t>(count));
-        }
+        // One line per message seen, so no fixed bound fits it: the file's own size is the bound.
+        const std::vector<std::uint8_t> bytes = readWhole(file.get(), path, SIZE_MAX);
+        text.assign(bytes.begin(), bytes.end());
     } catch (const FileFailure& failure) {
         if (failure.reason() == FileFailure::Reason::NotFound) return std::nullopt;
         throw;

@@ -11,6 +11,8 @@
 
 #include "Version.h"
 #include "admin/AdminCommands.h"
+#include "files/FileDescriptor.h"
+#include "files/TrustedPath.h"
 
 namespace {
 
@@ -51,6 +53,22 @@ void printHelp() {
                  "leavemsg-admin COMMAND --help tells more about one command.\n";
 }
 
+// Makes `folder` the current one; the reason when it cannot be. As root the
+// folder is opened without following a link and refused when others can
+// change it or a folder above it (see files/TrustedPath.h); becoming the
+// current folder through that descriptor, every name a command uses from
+// then on is looked up in the folder that was checked, never again by its path.
+std::string workIn(const std::string& folder) {
+    if (::geteuid() != 0) return ::chdir(folder.c_str()) == 0 ? std::string() : std::strerror(errno);
+    try {
+        const leavemsg::FileDescriptor opened = leavemsg::openWorkFolder(folder);
+        if (::fchdir(opened.get()) != 0) return std::strerror(errno);
+        return {};
+    } catch (const leavemsg::PathRefused& refused) {
+        return refused.what();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,8 +80,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         const std::string folder = argv[commandAt + 1];
-        if (::chdir(folder.c_str()) != 0) {
-            std::cerr << "leavemsg-admin: cannot work in the folder " << folder << ": " << std::strerror(errno) << "\n";
+        if (const std::string refused = workIn(folder); !refused.empty()) {
+            std::cerr << "leavemsg-admin: cannot work in the folder " << folder << ": " << refused << "\n";
             return 1;
         }
         commandAt += 2;

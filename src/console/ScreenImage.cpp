@@ -52,19 +52,19 @@ ImageLoadResult loadScreenImageFile(ScreenCells& cells, const std::string& path)
     } catch (const FileFailure& failure) {
         return {false, failure.reason() == FileFailure::Reason::NotFound ? path + ": file not found" : failure.what()};
     }
-    // An image is at most its header and 65535 data bytes.
-    std::vector<std::uint8_t> bytes(ScreenImageHeaderBytes + 0xFFFF);
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t count = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return {false, path + ": the file could not be read"};
-        if (count == 0) break;
-        filled += static_cast<std::size_t>(count);
+    return loadScreenImageFrom(cells, file.get(), path);
+}
+
+ImageLoadResult loadScreenImageFrom(ScreenCells& cells, int descriptor, const std::string& name) {
+    // An image is at most its header and 65535 data bytes; what follows is not looked at.
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = readAtMost(descriptor, name, ScreenImageHeaderBytes + 0xFFFF);
+    } catch (const FileFailure&) {
+        return {false, name + ": the file could not be read"};
     }
-    bytes.resize(filled);
     std::string reason = placeScreenImage(cells, bytes);
-    if (!reason.empty()) return {false, path + ": " + reason};
+    if (!reason.empty()) return {false, name + ": " + reason};
     return {true, {}};
 }
 

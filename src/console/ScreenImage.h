@@ -30,6 +30,8 @@ struct ImageLoadResult {
 // reason that names the file, when the file is missing, unreadable or shorter
 // than its header says; whatever data it held stays placed.
 ImageLoadResult loadScreenImageFile(ScreenCells& cells, const std::string& path);
+// The same for a file already open for reading; `name` stands for it in the reason.
+ImageLoadResult loadScreenImageFrom(ScreenCells& cells, int descriptor, const std::string& name);
 
 // The bytes of a whole-screen image file of the given cells.
 std::string screenImageBytes(const ScreenCells& cells);

@@ -39,10 +39,7 @@ InputFile::~InputFile() {
 bool InputFile::fill() {
     bufferStart_ += buffer_.size();
     buffer_.resize(ReadChunkSize);
-    ssize_t count;
-    do {
-        count = ::read(descriptor_, buffer_.data(), buffer_.size());
-    } while (count < 0 && errno == EINTR);
+    const ssize_t count = readFully(descriptor_, buffer_.data(), buffer_.size());
     if (count < 0) {
         const int error = errno;
         buffer_.clear();

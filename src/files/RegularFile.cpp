@@ -3,7 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace leavemsg {
 
@@ -36,6 +40,93 @@ FileDescriptor openRegularFile(const std::string& path, int flags, FileFailure::
         throw FileFailure::fromErrno(path, failureReason, errno);
     }
     return file;
+}
+
+ssize_t readFully(int descriptor, void* into, std::size_t length) {
+    auto* bytes = static_cast<unsigned char*>(into);
+    std::size_t got = 0;
+    while (got < length) {
+        const ssize_t count = ::read(descriptor, bytes + got, length - got);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return -1;
+        if (count == 0) break;
+        got += static_cast<std::size_t>(count);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+ssize_t preadFully(int descriptor, void* into, std::size_t length, off_t position) {
+    auto* bytes = static_cast<unsigned char*>(into);
+    std::size_t got = 0;
+    while (got < length) {
+        const ssize_t count = ::pread(descriptor, bytes + got, length - got, position + static_cast<off_t>(got));
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return -1;
+        if (count == 0) break;
+        got += static_cast<std::size_t>(count);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+bool writeFully(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return false;
+        if (count == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+bool pwriteFully(int descriptor, std::string_view bytes, off_t position) {
+    while (!bytes.empty()) {
+        const ssize_t count = ::pwrite(descriptor, bytes.data(), bytes.size(), position);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return false;
+        if (count == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+        position += static_cast<off_t>(count);
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> readAtMost(int descriptor, const std::string& name, std::size_t limit) {
+    // In blocks, so a short file costs little however high the limit.
+    constexpr std::size_t BlockSize = 65536;
+    std::vector<std::uint8_t> bytes;
+    while (bytes.size() < limit) {
+        const std::size_t had = bytes.size();
+        const std::size_t wanted = std::min(BlockSize, limit - had);
+        bytes.resize(had + wanted);
+        const ssize_t count = readFully(descriptor, bytes.data() + had, wanted);
+        if (count < 0) throw FileFailure::fromErrno(name, FileFailure::Reason::ReadFailed, errno);
+        bytes.resize(had + static_cast<std::size_t>(count));
+        if (static_cast<std::size_t>(count) < wanted) break;
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> readWhole(int descriptor, const std::string& name, std::size_t limit) {
+    // One byte past the limit tells a file that is too large from one that just fits.
+    const std::size_t mostRead = limit == SIZE_MAX ? limit : limit + 1;
+    std::vector<std::uint8_t> bytes = readAtMost(descriptor, name, mostRead);
+    if (bytes.size() > limit) {
+        throw FileFailure(name, FileFailure::Reason::ReadFailed,
+                          "it is larger than " + std::to_string(limit) + " bytes, the most this reads");
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> readWhole(const std::string& path, std::size_t limit) {
+    const FileDescriptor file = openRegularFile(path, O_RDONLY, FileFailure::Reason::ReadFailed);
+    return readWhole(file.get(), path, limit);
 }
 
 }  // namespace leavemsg

@@ -2,7 +2,11 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "files/FileDescriptor.h"
 #include "files/FileFailure.h"
@@ -26,5 +30,32 @@ FileDescriptor openRegularFile(const std::string& path, int flags, FileFailure::
 // Refuses the open file unless it is a regular file: FileFailure with
 // `failureReason`. For files opened by other means (e.g. just created).
 void requireRegularFile(int descriptor, const std::string& path, FileFailure::Reason failureReason);
+
+// The one way this program moves bytes between memory and a file: each goes on
+// after a call that was interrupted (EINTR) or moved fewer bytes than asked,
+// so no caller treats a short count or a signal its own way.
+//
+// Reads until `length` bytes are in or the file ends: the count read (fewer
+// than `length` only at the end), or -1 with errno set.
+ssize_t readFully(int descriptor, void* into, std::size_t length);
+// The same from `position` on, leaving the file's offset where it was.
+ssize_t preadFully(int descriptor, void* into, std::size_t length, off_t position);
+// Writes all of `bytes`: false with errno set. A write that takes nothing
+// counts as a full disk (ENOSPC), so it never loops.
+bool writeFully(int descriptor, std::string_view bytes);
+// The same at `position`, leaving the file's offset where it was.
+bool pwriteFully(int descriptor, std::string_view bytes, off_t position);
+
+// The first `limit` bytes of an open file, from where it stands, or all of it
+// when it is shorter. Throws FileFailure (ReadFailed) naming `name`.
+std::vector<std::uint8_t> readAtMost(int descriptor, const std::string& name, std::size_t limit);
+
+// The whole of an open file, from where it stands, refused (FileFailure
+// ReadFailed: "it is larger than N bytes, ...") when it holds more than
+// `limit` bytes, so a huge or growing file never fills the memory.
+std::vector<std::uint8_t> readWhole(int descriptor, const std::string& name, std::size_t limit);
+// The same for a file opened by name as openRegularFile does: a FIFO, device,
+// folder or link in its place is refused (NotFound when there is none).
+std::vector<std::uint8_t> readWhole(const std::string& path, std::size_t limit);
 
 }  // namespace leavemsg

@@ -10,22 +10,9 @@
 
 #include "files/FileFailure.h"
 #include "files/FolderFlush.h"
+#include "files/RegularFile.h"
 
 namespace leavemsg {
-
-namespace {
-
-bool writeAll(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
-}
-
-}  // namespace
 
 ReplacedFile replaceFileAndKeepOpen(const std::string& path, std::string_view contents, mode_t mode,
                                     std::optional<FileOwner> owner, bool lockExclusively) {
@@ -37,7 +24,7 @@ ReplacedFile replaceFileAndKeepOpen(const std::string& path, std::string_view co
     // other program knows the temporary's name yet, so its lock is free.
     const bool written = (!owner || ::fchown(file.get(), owner->user, owner->group) == 0) &&
                          ::fchmod(file.get(), mode) == 0 && (!lockExclusively || ::flock(file.get(), LOCK_EX) == 0) &&
-                         writeAll(file.get(), contents) && ::fsync(file.get()) == 0 &&
+                         writeFully(file.get(), contents) && ::fsync(file.get()) == 0 &&
                          ::rename(temporaryPath.c_str(), path.c_str()) == 0;
     if (!written) {
         const int error = errno;

@@ -181,6 +181,26 @@ class AdminTest(ProgramTest):
         self.assertEqual(self.read("USR.SCR"), b"old image")
         self.assertEqual(sorted(os.listdir(self.folder)), sorted(["USR.SCR"] + [c[0] for c in cases]))
 
+    def test_splash_and_preview_refuse_what_is_no_picture_file_at_once(self):
+        os.mkfifo(os.path.join(self.folder, "pipe.txt"))
+        os.mkdir(os.path.join(self.folder, "folder.txt"))
+        self.write("huge.txt", b"x" * (1024 * 1024 + 1))
+        cases = [
+            (["splash", "/dev/zero"], "/dev/zero: it is not a regular file"),
+            (["splash", "pipe.txt"], "pipe.txt: it is not a regular file"),
+            (["splash", "folder.txt"], "folder.txt: it is a directory"),
+            (["splash", "huge.txt"], "huge.txt: it is larger than 1048576 bytes"),
+            (["preview", "/dev/zero"], "/dev/zero: it is not a regular file"),
+            (["preview", "pipe.txt"], "pipe.txt: it is not a regular file"),
+        ]
+        for arguments, reason in cases:
+            with self.subTest(arguments=arguments):
+                result = self.admin(*arguments)  # a FIFO without a writer would hang: the timeout fails it
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(reason, result.stderr.decode("utf-8"))
+                self.assertEqual(result.stdout, b"")
+                self.assertFalse(self.exists("USR.SCR"))
+
     def test_preview_refuses_what_the_desk_could_not_show(self):
         result = self.admin("preview")
         self.assertEqual(result.returncode, 1)

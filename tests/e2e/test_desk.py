@@ -134,6 +134,48 @@ class DeskFolderTest(ProgramTest):
                 self.assertEqual(os.listdir(self.elsewhere), [])
                 self.assertEqual(os.listdir(self.desk), [])
 
+    # Root in a folder another user owns
+
+    @unittest.skipUnless(IS_ROOT, "the checks are those of a command run as root")
+    def test_as_root_no_link_the_folders_owner_made_is_followed(self):
+        self.make_user_own_desk()
+        target = os.path.join(self.folder, "target")
+        os.mkdir(target, 0o755)
+        with open(os.path.join(target, "MESSAGE.TXT"), "wb") as f:
+            f.write(record_bytes("Other desk", "03/05/26", "0907", ["Keep me"]))
+        kept = os.listdir(target)
+        link = os.path.join(self.desk, "linked")
+        os.symlink(target, link)
+        for command in (["splash"], ["clear"], ["list"], ["delete", "1"]):
+            with self.subTest(command=command):
+                result = self.admin("-C", link, *command)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn("cannot work in the folder %s: it is a symbolic link, which is not followed as root"
+                              % link, result.stderr)
+                self.assertEqual(sorted(os.listdir(target)), sorted(kept))
+        self.assertIn(b"Keep me", self.read("target/MESSAGE.TXT"))
+
+        # A link the user left in the desk, to a file only root may read, is no picture for root.
+        secret = os.path.join(self.folder, "secret.txt")
+        with open(secret, "w") as f:
+            f.write("private key\n")
+        os.chmod(secret, 0o600)
+        os.symlink(secret, self.in_desk("logo.txt"))
+        for command in (["splash", "logo.txt"], ["preview", "logo.txt"]):
+            with self.subTest(command=command):
+                result = self.admin("-C", self.desk, *command)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn("logo.txt: the folder . can be changed by another user", result.stderr)
+                self.assertNotIn("private key", result.stdout)
+        self.assertFalse(os.path.exists(self.in_desk("USR.SCR")))
+
+        # A desk folder that others may write is refused as a whole.
+        os.chmod(self.desk, 0o777)
+        result = self.admin("-C", self.desk, "splash")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("it can be written by others than its owner (mode 777)", result.stderr)
+        self.assertFalse(os.path.exists(self.in_desk("USR.SCR")))
+
     # Files for the folder's owner
 
     @unittest.skipUnless(IS_ROOT, "giving files to another user needs root")
