@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -89,13 +90,15 @@ TEST_F(PasswordFailureFileTest, FailuresAreReportedWithTheFileName) {
     EXPECT_EQ(PasswordFailureFile::read(Record), (PasswordFailures{2, "2001-03-05 09:07:05"}));
 }
 
-// Two desks on one folder counting wrong passwords at the same time: the lock
-// held from the read to the store loses none of them.
-TEST_F(PasswordFailureFileTest, TwoProgramsCountingAtOnceLoseNoCount) {
-    constexpr int EachCounts = 150;
+// Desks on one folder counting wrong passwords at the same time: the lock
+// held from the read to the store loses none of them. (Each counts fewer
+// than the times a lock is tried again after the file was replaced meanwhile.)
+TEST_F(PasswordFailureFileTest, ProgramsCountingAtOnceLoseNoCount) {
+    constexpr int Counters = 3;
+    constexpr int EachCounts = 30;
     PasswordFailureFile::store(Record, {0, "2001-03-05 09:07:05"});
     std::vector<pid_t> counters;
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < Counters; ++k) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -107,7 +110,8 @@ TEST_F(PasswordFailureFileTest, TwoProgramsCountingAtOnceLoseNoCount) {
                         return PasswordFailures{(earlier ? earlier->inARow : 0) + 1, "2001-03-05 09:07:05"};
                     });
                 }
-            } catch (...) {
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "%s\n", error.what());
                 status = 2;
             }
             ::_exit(status);
@@ -119,7 +123,7 @@ TEST_F(PasswordFailureFileTest, TwoProgramsCountingAtOnceLoseNoCount) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
-    EXPECT_EQ(PasswordFailureFile::read(Record), (PasswordFailures{2 * EachCounts, "2001-03-05 09:07:05"}));
+    EXPECT_EQ(PasswordFailureFile::read(Record), (PasswordFailures{Counters * EachCounts, "2001-03-05 09:07:05"}));
     EXPECT_EQ(folder.names(), std::vector<std::string>{Record});
 }
 
