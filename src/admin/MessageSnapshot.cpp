@@ -12,6 +12,7 @@
 
 #include "files/FileFailure.h"
 #include "files/MessageFile.h"
+#include "files/RegularFile.h"
 
 namespace leavemsg::admin {
 
@@ -30,11 +31,8 @@ using MessageFile::MarkSearchLength;
 std::uint64_t stableDataLength(int descriptor, const std::string& path, std::uint64_t length) {
     const std::uint64_t tailStart = length > MarkSearchLength ? length - MarkSearchLength : 0;
     std::array<char, MarkSearchLength> tail{};
-    ssize_t count;
-    do {
-        count = ::pread(descriptor, tail.data(), static_cast<std::size_t>(length - tailStart),
-                        static_cast<off_t>(tailStart));
-    } while (count < 0 && errno == EINTR);
+    const ssize_t count =
+        preadFully(descriptor, tail.data(), static_cast<std::size_t>(length - tailStart), static_cast<off_t>(tailStart));
     if (count < 0) throw FileFailure::fromErrno(path, FileFailure::Reason::ReadFailed, errno);
     const std::string_view bytes(tail.data(), static_cast<std::size_t>(count));
     return tailStart + dataBeforeEndMark(bytes).size();

@@ -120,13 +120,7 @@ void WatchStateFile::rewrite(const FileGeneration& file, const std::vector<Recor
 void WatchStateFile::append(const std::vector<RecordFollower::Digest>& digests, std::size_t from, std::size_t count) {
     std::string text;
     appendDigests(text, digests, from, count);
-    std::string_view rest(text);
-    while (!rest.empty()) {
-        const ssize_t written = ::write(appendTo_.get(), rest.data(), rest.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) throw FileFailure::fromErrno(path_, FileFailure::Reason::WriteFailed, errno);
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
+    if (!writeFully(appendTo_.get(), text)) throw FileFailure::fromErrno(path_, FileFailure::Reason::WriteFailed, errno);
     if (::fdatasync(appendTo_.get()) != 0) throw FileFailure::fromErrno(path_, FileFailure::Reason::WriteFailed, errno);
 }
 

@@ -70,33 +70,16 @@ void writeEndNote(int descriptor) {
 
 // Writes all the bytes at the position; false with errno set on failure.
 bool writeAllAt(int descriptor, const char* bytes, std::size_t length, off_t position) {
-    std::size_t written = 0;
-    while (written < length) {
-        const ssize_t count =
-            ::pwrite(descriptor, bytes + written, length - written, position + static_cast<off_t>(written));
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return false;
-        if (count == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    return true;
+    return pwriteFully(descriptor, std::string_view(bytes, length), position);
 }
 
 // Reads exactly `length` bytes at the position; false with errno set on failure.
 bool readAllAt(int descriptor, char* bytes, std::size_t length, off_t position) {
-    std::size_t got = 0;
-    while (got < length) {
-        const ssize_t count = ::pread(descriptor, bytes + got, length - got, position + static_cast<off_t>(got));
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return false;
-        if (count == 0) {
-            errno = EIO;  // the file shrank under the lock
-            return false;
-        }
-        got += static_cast<std::size_t>(count);
+    const ssize_t got = preadFully(descriptor, bytes, length, position);
+    if (got < 0) return false;
+    if (static_cast<std::size_t>(got) < length) {
+        errno = EIO;  // the file shrank under the lock
+        return false;
     }
     return true;
 }
@@ -143,13 +126,7 @@ void keepTornBytes(int descriptor, const std::string& path, off_t start, off_t e
     for (off_t at = start; at < end;) {
         const std::size_t length = std::min<std::size_t>(chunk.size(), static_cast<std::size_t>(end - at));
         if (!readAllAt(descriptor, chunk.data(), length, at)) throw failure(describeError(errno));
-        std::size_t written = 0;
-        while (written < length) {
-            const ssize_t count = ::write(side->get(), chunk.data() + written, length - written);
-            if (count < 0 && errno == EINTR) continue;
-            if (count < 0) throw failure(describeError(errno));
-            written += static_cast<std::size_t>(count);
-        }
+        if (!writeFully(side->get(), std::string_view(chunk.data(), length))) throw failure(describeError(errno));
         at += static_cast<off_t>(length);
     }
     if (::fsync(side->get()) != 0 || !flushFolderOf(sidePath)) throw failure(describeError(errno));

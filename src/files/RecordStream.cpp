@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "files/FileFailure.h"
+#include "files/RegularFile.h"
 
 namespace leavemsg {
 
@@ -27,9 +28,7 @@ bool RecordStream::readMore() {
         static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), length_ > readTo_ ? length_ - readTo_ : 0));
     ssize_t count = 0;
     if (wanted > 0) {
-        do {
-            count = ::pread(descriptor_, buffer_.data(), wanted, static_cast<off_t>(readTo_));
-        } while (count < 0 && errno == EINTR);
+        count = preadFully(descriptor_, buffer_.data(), wanted, static_cast<off_t>(readTo_));
         if (count < 0) throw FileFailure::fromErrno(name_, FileFailure::Reason::ReadFailed, errno);
     }
     if (count == 0) {
