@@ -29,6 +29,11 @@ State runChangePassword(Session& session) {
         SecretText newPassword;
         console.readLine("", LineEcho::Masked, newPassword.buffer(), EchoAfterLine::Removed);
         console.setColors(15, colour::Red);
+        if (newPassword.text().empty()) {
+            // Enter alone would open the menu to anyone: the old password stays.
+            console.beep();
+            return State::PrivateMenuLine;
+        }
         try {
             PasswordFile::storePassword(newPassword.text(), PasswordFileName);
         } catch (const FileFailure& failure) {

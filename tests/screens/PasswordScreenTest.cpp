@@ -172,7 +172,7 @@ TEST_F(PasswordScreen, ANewPasswordLeavesNoMaskBehind) {
 }
 
 TEST_F(PasswordScreen, ChangePasswordStoresTheNewOneTypedOnceAndMasked) {
-    for (const std::string newPassword : {"new pass", ""}) {
+    for (const std::string newPassword : {"new pass", "  "}) {
         folder.write("PW.TXT", "\"secret\"\r\n");
         logIn();
 
@@ -192,7 +192,7 @@ TEST_F(PasswordScreen, ChangePasswordStoresTheNewOneTypedOnceAndMasked) {
         EXPECT_EQ(trail.front(), State::PrivateMenuLine);
         EXPECT_EQ(row(17, 4, 75), ExpectedMenuLine);
         EXPECT_EQ(terminal.beeps(), 0);
-        if (!newPassword.empty()) {
+        if (newPassword != "  ") {
             EXPECT_TRUE(nowhereOnScreen(console.cells(), newPassword));
             EXPECT_EQ(folder.read("PW.TXT").find(newPassword), std::string::npos) << "stored in plain text";
         }
@@ -204,6 +204,30 @@ TEST_F(PasswordScreen, ChangePasswordStoresTheNewOneTypedOnceAndMasked) {
         EXPECT_EQ(runState(State::PasswordPrompt), State::PostMessageIdle);
         EXPECT_EQ(typePassword(newPassword), State::PrivateMenuWholeMenu) << "\"" << newPassword << "\"";
     }
+}
+
+TEST_F(PasswordScreen, AnEmptyNewPasswordBeepsAndKeepsTheOldOne) {
+    // Enter alone would let anyone open the menu with M and Enter.
+    logIn();
+    const std::string stored = folder.read("PW.TXT");
+    terminal.pushKeys({"C", "\r"});
+    terminal.pushIdlePolls(1);
+    runSteps(State::PrivateMenuLine);
+    EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::ChangePassword, State::PrivateMenuLine,
+                                         State::PrivateMenuKeys}));
+    EXPECT_EQ(terminal.events(), (std::vector<std::string>{"beep"}));
+    EXPECT_EQ(row(17, 4, 75), ExpectedMenuLine);
+    EXPECT_EQ(folder.read("PW.TXT"), stored);
+
+    terminal.pushKey("\r");
+    answerTheRefusal(terminal);
+    EXPECT_EQ(runState(State::PasswordPrompt), State::PostMessageIdle) << "Enter alone opened the menu";
+    EXPECT_EQ(typePassword(Password), State::PrivateMenuWholeMenu);
+}
+
+TEST_F(PasswordScreen, AnEmptyPasswordStoredBeforeStillOpensTheMenu) {
+    folder.write("PW.TXT", "\"\"\r\n");
+    EXPECT_EQ(typePassword(""), State::PrivateMenuWholeMenu);
 }
 
 TEST_F(PasswordScreen, UnreadablePasswordFileStopsTheProgramWithoutTheMenu) {
