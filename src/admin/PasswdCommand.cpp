@@ -32,8 +32,10 @@ constexpr std::string_view PasswdHelp =
     "hash, mode 0600, belonging to the folder's owner (also when run as root). An\n"
     "existing PW.TXT is replaced in one step; when the two entries differ it is left\n"
     "as it was. The password can hold the characters that the desk's keyboard gives\n"
-    "(those of code page 437), up to 255.\n"
-    "It needs a terminal; Ctrl+C stops it and changes nothing.\n\n"
+    "(those of code page 437), up to 255; an empty one is not taken (it asks again),\n"
+    "since Enter alone would then open the menu to anyone.\n"
+    "It needs a terminal; Ctrl+C stops it and changes nothing. After Ctrl+Z and fg\n"
+    "the entry starts over, still hidden.\n\n"
     "  --help  show this text and end\n";
 
 constexpr std::size_t LongestPassword = 255;  // the most the desk's prompt takes
@@ -46,20 +48,22 @@ class HiddenInput {
 public:
     explicit HiddenInput(int terminal) : terminal_(terminal) {
         if (::tcgetattr(terminal_, &savedSettings_) != 0) throw systemError("cannot read the terminal settings");
-        sigset_t endingSignals;
-        sigemptyset(&endingSignals);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&endingSignals, signal);
-        if (::sigprocmask(SIG_BLOCK, &endingSignals, &savedMask_) != 0) throw systemError("cannot hold signals");
-        signals_ = ::signalfd(-1, &endingSignals, SFD_CLOEXEC);
+        // SIGCONT too: a shell that took the terminal back while the program
+        // was stopped (Ctrl+Z) turns the echo on again, and `fg` does not undo it.
+        sigset_t heldSignals;
+        sigemptyset(&heldSignals);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCONT}) sigaddset(&heldSignals, signal);
+        if (::sigprocmask(SIG_BLOCK, &heldSignals, &savedMask_) != 0) throw systemError("cannot hold signals");
+        signals_ = ::signalfd(-1, &heldSignals, SFD_CLOEXEC);
         if (signals_ < 0) {
             const int error = errno;
             ::sigprocmask(SIG_SETMASK, &savedMask_, nullptr);
             errno = error;
             throw systemError("cannot read signals");
         }
-        termios hidden = savedSettings_;
-        hidden.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
-        if (::tcsetattr(terminal_, TCSAFLUSH, &hidden) != 0) {
+        hidden_ = savedSettings_;
+        hidden_.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
+        if (::tcsetattr(terminal_, TCSAFLUSH, &hidden_) != 0) {
             const int error = errno;
             restore();
             errno = error;
@@ -77,10 +81,12 @@ public:
         int signal = 0;      // the signal that ended the waiting, if one did
     };
 
-    // One line typed at the terminal. The terminal's own line editing works as usual.
-    Entry readLine() {
+    // One line typed at the terminal, after the prompt on standard error. The
+    // terminal's own line editing works as usual.
+    Entry readLine(std::string_view prompt) {
         SecretText line;
         line.buffer().reserve(LongestLineBytes);  // so that growing leaves no copies behind
+        std::cerr << prompt << std::flush;
         for (;;) {
             pollfd waits[] = {{terminal_, POLLIN, 0}, {signals_, POLLIN, 0}};
             if (::poll(waits, 2, -1) < 0) {
@@ -90,7 +96,13 @@ public:
             if (waits[1].revents & POLLIN) {
                 signalfd_siginfo info{};
                 if (::read(signals_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-                    return {false, {}, static_cast<int>(info.ssi_signo)};
+                    if (info.ssi_signo != SIGCONT) return {false, {}, static_cast<int>(info.ssi_signo)};
+                    // Back from a stop: the terminal dropped the unfinished
+                    // line at the stop key, so the entry starts over, hidden.
+                    if (::tcsetattr(terminal_, TCSANOW, &hidden_) != 0) throw systemError("cannot turn off the echo");
+                    line.wipe();
+                    std::cerr << "\n" << prompt << std::flush;
+                    continue;
                 }
             }
             if (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) {
@@ -122,6 +134,7 @@ private:
 
     int terminal_;
     termios savedSettings_{};
+    termios hidden_{};
     sigset_t savedMask_{};
     int signals_ = -1;
 };
@@ -167,9 +180,8 @@ int passwdCommand(const Arguments& arguments) {
     SecretText password;
     {
         HiddenInput input(STDIN_FILENO);
-        const auto ask = [&input](const char* prompt) {
-            std::cerr << prompt << std::flush;
-            auto entry = input.readLine();
+        const auto ask = [&input](std::string_view prompt) {
+            auto entry = input.readLine(prompt);
             std::cerr << "\n";
             return entry;
         };
@@ -178,7 +190,12 @@ int passwdCommand(const Arguments& arguments) {
             return entry.signal != 0 ? 128 + entry.signal : 1;
         };
 
-        const auto first = ask("New password for the private menu: ");
+        auto first = ask("New password for the private menu: ");
+        while (first.typed && first.text.text().empty()) {
+            // Enter alone at the desk's prompt would then open the menu to anyone.
+            std::cerr << "The password cannot be empty.\n";
+            first = ask("New password for the private menu: ");
+        }
         if (!first.typed) return ended(first);
         std::string reason;
         if (!deskBytesOf(first.text.text(), password, reason)) return failure("passwd", reason + "; PW.TXT is unchanged");

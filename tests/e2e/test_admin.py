@@ -97,6 +97,50 @@ class AdminTest(ProgramTest):
         self.assertFalse(self.exists("PW.TXT"))
         self.assert_echo_restored(s)
 
+    def test_passwd_asks_again_for_an_empty_password(self):
+        # Enter alone at the desk's prompt would then open the private menu to anyone.
+        s = self.start_passwd()
+        prompt = "New password for the private menu:"
+        s.wait_for_text(prompt)
+        for asked in (2, 3):
+            s.keys("Enter")
+            rows = s.wait_for(lambda r: sum(prompt in row for row in r) == asked, what="the question again")
+            self.assertIn("The password cannot be empty.", "\n".join(rows))
+            self.assertNotIn("The same password again:", "\n".join(rows))
+        self.assertFalse(self.exists("PW.TXT"))
+        self.type_hidden(s, SECRET, [])
+        s.wait_for_text("The same password again:")
+        self.type_hidden(s, SECRET, [])
+        self.assertEqual(s.exit_status(), 0)
+        self.assertTrue(self.read("PW.TXT").startswith(b'"$y$'))
+
+    def test_passwd_stays_hidden_after_ctrl_z_and_fg(self):
+        s = self.start("bash --norc --noprofile -i")
+        s.literal("PS1='$ '; %s passwd" % shlex.quote(LEAVEMSG_ADMIN))
+        s.keys("Enter")
+        prompt = "New password for the private menu:"
+        s.wait_for_text(prompt)
+        s.literal("half")
+        s.keys("C-z")
+        s.wait_for_text("Stopped")
+        s.literal("fg")
+        s.keys("Enter")
+        # The entry starts over: the unfinished line went with the stop key.
+        s.wait_for(lambda r: sum(prompt in row for row in r) == 2, what="the question again after fg")
+        s.literal(SECRET)
+        s.keys("Enter")
+        # Had the terminal echoed the typing, it would stand there before the next question.
+        rows = s.wait_for_text("The same password again:")
+        self.assertNotIn("Sesame", "\n".join(rows))
+        s.literal(SECRET)
+        s.keys("Enter")
+        rows = s.wait_for_text("The password is stored in PW.TXT.")
+        self.assertNotIn("Sesame", "\n".join(rows))
+        self.assertNotIn("half", "\n".join(rows))
+        # The shell gets its echo back.
+        s.literal("echo back")
+        s.wait_for_text("$ echo back")
+
     def test_passwd_needs_a_terminal(self):
         result = self.admin("passwd")
         self.assertEqual(result.returncode, 2)
