@@ -1,19 +1,31 @@
 #include "screens/ClockLoop.h"
 
+#include <string>
+#include <utility>
+
 #include "console/Clock.h"
 #include "console/Console.h"
 #include "screens/ClockText.h"
+#include "screens/RunState.h"
 #include "screens/ScreenLayout.h"
 
 namespace leavemsg {
 
 namespace {
 
+// The clock, and the date when midnight has passed since it was last shown:
+// a desk that runs for weeks shows today's date, not that of its start.
 void writeClock(Session& session) {
     Console& console = session.console;
-    console.moveCursor(ClockRow, ClockColumn);
+    const LocalDateTime now = session.clock.now();
     console.setColors(14, 0);
-    console.writeLine(clockText(session.clock.now()));
+    if (std::string today = dateTextOf(now); today != session.run.dateText) {
+        session.run.dateText = std::move(today);
+        console.moveCursor(DateRow, DateColumn);
+        console.writeLine(session.run.dateText);
+    }
+    console.moveCursor(ClockRow, ClockColumn);
+    console.writeLine(clockText(now));
 }
 
 }  // namespace

@@ -8,7 +8,9 @@ namespace leavemsg {
 // The waiting pattern of the idle screens and the private menu: poll, then
 // rewrite the clock at row 4, column 66 in yellow on black, on every pass, the
 // pass that brings the key included, and once before the first poll, so the
-// first frame already shows the time. Returns the first key.
+// first frame already shows the time. When the day has changed since
+// RunState's dateText was set, the new date is taken and written at row 4,
+// column 13 as well. Returns the first key.
 Key waitForKeyWithClock(Session& session);
 
 // Any key: polls until one comes. The clock stands still.

@@ -36,4 +36,10 @@ std::string dateTimeTextOf(const LocalDateTime& time) {
 
 void refreshTimeText(Session& session) { session.run.timeText = timeTextOf(session.clock.now()); }
 
+void refreshDateAndTimeTexts(Session& session) {
+    const LocalDateTime now = session.clock.now();
+    session.run.dateText = dateTextOf(now);
+    session.run.timeText = timeTextOf(now);
+}
+
 }  // namespace leavemsg

@@ -18,5 +18,9 @@ std::string dateTimeTextOf(const LocalDateTime& time);
 
 // Sets RunState's timeText to the hour and minute of the time of day (hhmm).
 void refreshTimeText(Session& session);
+// Sets RunState's dateText and timeText from one reading of the clock, so
+// that a stamp taken at midnight never pairs one day's date with the next
+// day's time.
+void refreshDateAndTimeTexts(Session& session);
 
 }  // namespace leavemsg

@@ -30,7 +30,7 @@ struct RunState {
     int wrongPasswordsInARow = 0;
     OwnerStatus ownerStatus;
     int messageCount = 0;
-    std::string dateText;  // mm/dd/yy of the last restart point
+    std::string dateText;  // mm/dd/yy: today's, as of the last clock draw or message form
     std::string timeText;  // hhmm, set by refreshTimeText
     // The sender's name and message lines 1-7: each empty or padded to its field's length.
     std::array<std::string, EntryFieldCount> entryFields;

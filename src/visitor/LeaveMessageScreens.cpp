@@ -58,12 +58,12 @@ State runMessageEntry(Session& session) {
     console.setColors(15, 4);
     console.writeLine(CompleteEntryText);
 
-    // The message carries the time its form was opened, not when it is confirmed.
+    // The message carries the date and time its form was opened, not when it is confirmed.
+    refreshDateAndTimeTexts(session);
     console.setColors(14, 0);
     console.moveCursor(MessageArea::StampRow, MessageArea::DateColumn);
     console.writeLine(run.dateText);
     console.moveCursor(MessageArea::StampRow, MessageArea::TimeColumn);
-    refreshTimeText(session);
     console.writeLine(run.timeText);
 
     if (runFieldEntry(session) == EntryOutcome::Cancelled) {

@@ -163,11 +163,33 @@ TEST_F(LeaveMessage, AMessageCarriesTheTimeItsFormWasOpened) {
     ASSERT_EQ(runState(State::EntryConfirm), State::PostMessageIdle);
     EXPECT_EQ(folder.read("MESSAGE.TXT"), oneLineRecord("Night guard", "Door left open", "04/12/93", "2358"));
 
-    // The clock goes on; the date keeps the day of the last restart point.
+    // The clock goes on, and the date at the top follows midnight.
     terminal.pushIdlePolls(1);
     ASSERT_EQ(runState(State::PostMessageIdle), std::nullopt);
-    EXPECT_EQ(row(4, 13, 20), "04/12/93");
+    EXPECT_EQ(row(4, 13, 20), "04/13/93");
     EXPECT_EQ(row(4, 66, 73), "00:01:00");
+}
+
+TEST_F(LeaveMessage, AFormOpenedAfterMidnightCarriesTheNewDay) {
+    // A desk started a second before midnight, and a form opened just after it.
+    clock.set({1993, 4, 12, 23, 59, 59});
+    ASSERT_EQ(runState(State::RestartPoint), State::IdleScreenFullDraw);
+    run.ownerStatus = {"Ann", "Lab 2", "2359", "3pm", "ext 42"};
+    terminal.pushKey("L");
+    ASSERT_EQ(runThrough(State::IdleScreenFullDraw, State::IdleLoop), State::MessageEntry);
+    EXPECT_EQ(row(4, 13, 20), "04/12/93");
+
+    clock.set({1993, 4, 13, 0, 0, 1});
+    fillForm("Night guard", "Door left open");
+    EXPECT_EQ(row(7, 47, 54), "04/13/93");
+    EXPECT_EQ(row(7, 66, 69), "0000");
+    terminal.pushKey("Y");
+    ASSERT_EQ(runState(State::EntryConfirm), State::PostMessageIdle);
+    EXPECT_EQ(folder.read("MESSAGE.TXT"), oneLineRecord("Night guard", "Door left open", "04/13/93", "0000"));
+
+    terminal.pushIdlePolls(1);
+    ASSERT_EQ(runState(State::PostMessageIdle), std::nullopt);
+    EXPECT_EQ(row(4, 13, 20), "04/13/93");
 }
 
 TEST_F(LeaveMessage, ATypedDoubleQuoteIsShownAndStoredAsAnApostrophe) {

@@ -189,15 +189,23 @@ TEST_F(StartupScreen, RestartPointBuildsTheDateAndTimeTexts) {
     EXPECT_EQ(console.background(), 0);
 }
 
-TEST_F(StartupScreen, RestartPointKeepsTheDateOfItsOwnDay) {
+TEST_F(StartupScreen, TheDateFollowsMidnightAtTheClocksNextDraw) {
+    // A desk that runs as a service for weeks shows today's date, not that of its start.
     clock.set({2026, 12, 31, 23, 59, 59});
     runState(State::RestartPoint);
-    clock.set({2027, 1, 1, 0, 0, 5});
     run.ownerStatus.ownerName = "Ann";
     terminal.pushIdlePolls(1);
     runThrough(State::IdleScreenPanelRedraw, State::IdleLoop);
     EXPECT_EQ(row(4, 13, 20), "12/31/26");
+    EXPECT_EQ(row(4, 66, 73), "23:59:59");
+
+    clock.set({2027, 1, 1, 0, 0, 5});
+    terminal.pushIdlePolls(1);
+    EXPECT_EQ(runState(State::IdleLoop), std::nullopt);
+    EXPECT_EQ(row(4, 13, 20), "01/01/27");
+    EXPECT_TRUE(rowHasColors(console, 4, 13, 20, 14, 0));
     EXPECT_EQ(row(4, 66, 73), "00:00:05");
+    EXPECT_EQ(run.dateText, "01/01/27");
 }
 
 }  // namespace
