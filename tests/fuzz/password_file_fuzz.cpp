@@ -8,7 +8,8 @@
 //     would choose, so it is left out here.
 //   - Both set: the next byte chooses a hash method, and the rest is a
 //     password X. PW.TXT holds a real hash of X made by that method at its
-//     lowest cost, quoted or not. The check must accept X and, of the typed
+//     lowest cost, quoted or not; X is cut to the 255 characters that the
+//     desk's prompt takes. The check must accept X and, of the typed
 //     passwords, only X. A hash costs up to two milliseconds (yescrypt), so
 //     this form is kept to a quarter of the first bytes, and most method
 //     bytes choose the cheapest method.
@@ -29,6 +30,7 @@
 
 #include "FuzzFolder.h"
 #include "FuzzInput.h"
+#include "console/Console.h"
 #include "files/FieldSyntax.h"
 #include "files/FileFailure.h"
 #include "files/InputFile.h"
@@ -98,12 +100,15 @@ void fuzzHashedForm(std::string typed, const std::uint8_t* rest, std::size_t res
     const HashMethod& method = *MethodOfBits[rest[0] & MethodBits];
     const bool quoted = (rest[0] & UnquotedBit) == 0;
     std::string password(reinterpret_cast<const char*>(rest + 1), restSize - 1);
+    // No password is longer than the desk's prompt takes (libxcrypt makes no
+    // hash at all beyond 512 bytes), nor than the method looks at.
+    const std::size_t longest = std::min<std::size_t>(method.longestPassword, Console::LineLimit);
     // crypt takes C strings, and the desk never gives a NUL.
     for (std::string* text : {&password, &typed}) {
         for (char& c : *text) {
             if (c == '\0') c = '0';
         }
-        if (text->size() > method.longestPassword) text->resize(method.longestPassword);
+        if (text->size() > longest) text->resize(longest);
     }
 
     char setting[CRYPT_GENSALT_OUTPUT_SIZE];
