@@ -22,7 +22,10 @@ constexpr std::string_view PreviewHelp =
     "25 rows of 80 cells in their colours and code page 437 glyphs, and ends. A file\n"
     "that leavemsg could not show is refused with the reason leavemsg would give, and\n"
     "the exit status is 1. The terminal should show UTF-8 and be 80 columns wide;\n"
-    "the last row has no line end there, so an 80x25 terminal shows the whole image.\n\n"
+    "the last row has no line end there, so an 80x25 terminal shows the whole image.\n"
+    "Anything but a regular file is refused without waiting on it; run as root, a FILE\n"
+    "must be reached without a symbolic link, through folders that only root or the\n"
+    "user who ran sudo can change.\n\n"
     "  --help  show this text and end\n";
 
 // The screen's colour numbers (blue 1, red 4) as ANSI's (red 1, blue 4).

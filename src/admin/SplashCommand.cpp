@@ -27,6 +27,10 @@ constexpr std::string_view SplashHelp =
     "A FILE is taken as ANSI art when its name ends in .ans, when it holds an escape\n"
     "byte or when it is not valid UTF-8. A fault in FILE is reported with its line and\n"
     "column, and USR.SCR is then left as it was. An existing USR.SCR is replaced.\n"
+    "FILE must be a regular file of at most 1 MiB; a FIFO or device is refused at once.\n"
+    "Run as root, FILE must be reached without a symbolic link, through folders that\n"
+    "only root or the user who ran sudo can change (a picture in your home is fine,\n"
+    "one in the desk's folder is not).\n"
     "USR.SCR has mode 0600 and belongs to the folder's owner (also when run as root).\n\n"
     "  --help  show this text and end\n";
 

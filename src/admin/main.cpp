@@ -47,7 +47,10 @@ void printHelp() {
     }
     std::cout << "\n"
                  "  -C DIR     work in the folder DIR (given before the command; a relative DIR\n"
-                 "             counts from the one before it, as in git -C)\n"
+                 "             counts from the one before it, as in git -C). Run as root, DIR is\n"
+                 "             opened without following any symbolic link, and refused when it or a\n"
+                 "             folder above it can be written by others (a sticky folder of root's,\n"
+                 "             such as /tmp, above it is fine)\n"
                  "  --help     show this text and end\n"
                  "  --version  show the version and end\n\n"
                  "leavemsg-admin COMMAND --help tells more about one command.\n";
