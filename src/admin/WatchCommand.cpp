@@ -56,7 +56,7 @@ constexpr std::string_view WatchHelp =
     "                  watch goes on. Everything after --exec belongs to CMD.\n"
     "  --help          show this text and end\n\n"
     "Recipes for mail, desktop notices, a push service and a systemd unit are in\n"
-    "notify.md beside the manual page.\n";
+    "docs/notify.md with the package's documents (/usr/share/doc/leavemsg/docs/).\n";
 
 constexpr std::size_t FirstReadBlock = 256 * 1024;
 

@@ -20,7 +20,8 @@ constexpr const char* HelpText =
     "the location, when back and where reachable (the departure time is stamped).\n"
     "Then visitors press L to leave a message (plain ASCII text); the owner presses M\n"
     "and gives the password.\n"
-    "It takes no options and works on USR.SCR, MESSAGE.TXT and PW.TXT in the current folder.\n"
+    "It takes no options and works on USR.SCR, MESSAGE.TXT and PW.TXT in the current folder;\n"
+    "it stops at start, with the reason, when MESSAGE.TXT could not take a message.\n"
     "  --help     show this text and end\n"
     "  --version  show the version and end\n";
 
