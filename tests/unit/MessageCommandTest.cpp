@@ -2,6 +2,7 @@
 // watch starts, given the message on its input, its end told as it was.
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,13 +49,16 @@ const RunCase RunCases[] = {
     {"ends with a status", "exit 3", "ended with status 3"},
     {"is ended by a signal", "kill -KILL $$", "was ended by signal 9 (Killed)"},
     // SIGPIPE ignored and the ending signals blocked are the watch's own.
-    {"starts with the signals as usual", "kill -TERM $$; sleep 5", "was ended by signal 15 (Terminated)"},
+    {"starts with the signals unblocked", "kill -TERM $$; sleep 5", "was ended by signal 15 (Terminated)"},
+    {"starts with SIGPIPE not ignored", "kill -PIPE $$; exit 0", "was ended by signal 13 (Broken pipe)"},
     {"closes its input early", "exec 0<&-; exit 0", ""},
 };
 
 class MessageCommandRunTest : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(MessageCommandRunTest, TellsHowItEnded) {
+    // As in the watch: a program that ends before it reads its input is told by its status.
+    const auto previousPipe = ::signal(SIGPIPE, SIG_IGN);
     sigset_t blocked;
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGTERM);
@@ -63,6 +67,7 @@ TEST_P(MessageCommandRunTest, TellsHowItEnded) {
     const MessageCommand command({"sh", "-c", GetParam().script});
     EXPECT_EQ(command.run("the message"), GetParam().expected);
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    ::signal(SIGPIPE, previousPipe);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, MessageCommandRunTest, ::testing::ValuesIn(RunCases),
