@@ -277,6 +277,7 @@ class RemoteTest(ProgramTest):
         watch = self.start_watch("--state", "watch.state")
         self.append(1, 1)
         wait_until(lambda: self.watch_output().count("\n") == 1, 5, "the first line")
+        wait_until(lambda: read_text(self.path("watch.state")).count("\n") == 2, 5, "the state of one message")
         before = os.stat(self.path("watch.state"))
         self.append(2, 3)
         wait_until(lambda: self.watch_output().count("\n") == 4, 5, "four lines")
