@@ -1,6 +1,7 @@
 #include "files/PasswordFailureFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -18,6 +19,15 @@ namespace leavemsg::PasswordFailureFile {
 namespace {
 
 constexpr std::size_t MostCountDigits = 9;
+// The desk's record is 35 bytes at most; a file far larger is no record of
+// its, and is not read through at each wrong password.
+constexpr off_t MostRecordBytes = 4096;
+
+bool tooLargeForARecord(int descriptor, const std::string& path) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) throw FileFailure::fromErrno(path, FileFailure::Reason::ReadFailed, errno);
+    return status.st_size > MostRecordBytes;
+}
 
 bool allDigits(std::string_view text) {
     for (const char c : text) {
@@ -49,6 +59,7 @@ std::optional<PasswordFailures> read(const std::string& path) {
         if (failure.reason() == FileFailure::Reason::NotFound) return PasswordFailures{};
         throw;
     }
+    if (tooLargeForARecord(locked->descriptor(), path)) return std::nullopt;
     InputFile file(std::move(*locked));
     return readFrom(file);
 }
@@ -65,7 +76,9 @@ std::optional<PasswordFailures> readFrom(InputFile& file) {
 void update(const std::string& path, const NextRecord& next) {
     LockedFile file(path, LockedFile::Purpose::Append, LockWait);
     std::optional<PasswordFailures> earlier = PasswordFailures{};
-    if (!file.created()) {
+    if (!file.created() && tooLargeForARecord(file.descriptor(), path)) {
+        earlier = std::nullopt;
+    } else if (!file.created()) {
         // Read through a second descriptor, so the lock stays with `file`.
         // An empty file that another desk made a moment ago, and has not
         // stored in yet, reads as damage: a longer wait, never a shorter one.

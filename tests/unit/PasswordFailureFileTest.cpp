@@ -63,6 +63,7 @@ TEST_F(PasswordFailureFileTest, AFileTheDeskDidNotWriteIsNoRecord) {
         {"time in another form", "\"3\",\"03/05/01 0907\"\r\n", std::nullopt},
         {"control bytes in the time", "\"3\",\"2001-03-05\x1b[2J09:07\"\r\n", std::nullopt},
         {"a third field", "\"3\",\"2001-03-05 09:07:05\",\"more\"\r\n", std::nullopt},
+        {"far larger than a record", "\"3\",\"2001-03-05 09:07:05\"\r\n" + std::string(5000, ' '), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
