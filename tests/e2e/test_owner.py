@@ -1,7 +1,10 @@
 """The owner's side in a real terminal: password gate, reading, changing, deleting, quitting."""
+import os
+import shlex
+import shutil
 import unittest
 
-from tmuxdriver import ProgramTest
+from tmuxdriver import LEAVEMSG, ProgramTest, plain_splash
 from test_messages import record_bytes
 
 MENU = "<R>ead,<D>elete,<P>rint Messages,<C>hange Password,<S>art Over or <Q>uit"
@@ -131,6 +134,42 @@ class OwnerTest(ProgramTest):
         s.literal("y")
         self.assertEqual(s.exit_status(), 0)
         self.assertFalse(self.exists("MESSAGE.TXT"))
+
+    def test_delete_and_quit_in_a_read_only_folder_stop_with_the_reason(self):
+        # Messages that cannot be deleted are not "no messages", and Q does not end as if
+        # they were gone. The desk's folder is read-only for the desk: as root, the desk
+        # runs as nobody on files of its own in a folder of root's.
+        stored = record_bytes("Visitor", "01/02/03", "0405", ["still here"])
+        desk = os.path.join(self.folder, "desk")
+        os.mkdir(desk)
+        for name, data in (("USR.SCR", plain_splash()), ("PW.TXT", b'"%s"\r\n' % SECRET.encode()),
+                           ("MESSAGE.TXT", stored)):
+            path = os.path.join(desk, name)
+            with open(path, "wb") as f:
+                f.write(data)
+            os.chmod(path, 0o600)
+            if os.geteuid() == 0:
+                os.chown(path, 65534, 65534)
+        os.chmod(desk, 0o555)
+        os.chmod(self.folder, 0o755)
+        self.addCleanup(lambda: os.path.isdir(desk) and (os.chmod(desk, 0o755), shutil.rmtree(self.folder, True)))
+        run_as = "setpriv --reuid 65534 --regid 65534 --clear-groups " if os.geteuid() == 0 else ""
+        command = "cd %s && %s%s" % (shlex.quote(desk), run_as, shlex.quote(LEAVEMSG))
+
+        for key, question in (("D", "Are you Sure (Y/N)?"), ("Q", "All Messages will be DELETED")):
+            with self.subTest(key):
+                s = self.start_at_main_screen_with(command)
+                self.login(s)
+                s.literal(key)
+                s.wait_for_text(question)
+                s.literal("Y")
+                rows = s.wait_for_text("MESSAGE.TXT: access was denied")
+                self.assertNotIn("There are no Messages to Delete", "\n".join(rows))
+                s.keys("Enter")
+                self.assertEqual(s.exit_status(), 1)
+                os.remove(s.status_file)  # the next run records its own
+                with open(os.path.join(desk, "MESSAGE.TXT"), "rb") as f:
+                    self.assertEqual(f.read(), stored)
 
     def test_missing_password_file_stops_with_a_report(self):
         import os

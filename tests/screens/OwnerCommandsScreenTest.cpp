@@ -165,29 +165,31 @@ TEST_F(OwnerCommands, QuitAndYesDeletesTheMessagesAndEndsWithStatusZero) {
     }
 }
 
-// D and Q on a message file that is there but will not go. Only a missing
-// file means there are no messages; anything else is the failure stop with
+// D and Q by the state of the message file. Only a missing file means there
+// are no messages; one that is there but will not go is the failure stop with
 // its reason, and the messages stay where they are.
-struct UndeletableCase {
+struct MessageFileState {
     const char* name;
-    enum class Kind { FolderInItsPlace, LinkInItsPlace, ReadOnlyFolder } kind;
-    std::string failure;
-    friend void PrintTo(const UndeletableCase& c, std::ostream* out) { *out << c.name; }
+    enum class Kind { Missing, FolderInItsPlace, LinkInItsPlace, ReadOnlyFolder } kind;
+    std::string failure;  // empty: no failure stop
+    friend void PrintTo(const MessageFileState& c, std::ostream* out) { *out << c.name; }
 };
 
-class UndeletableMessages : public OwnerCommands, public ::testing::WithParamInterface<UndeletableCase> {
+class DeleteAndQuit : public OwnerCommands, public ::testing::WithParamInterface<MessageFileState> {
 protected:
     void SetUp() override {
         OwnerCommands::SetUp();
         switch (GetParam().kind) {
-            case UndeletableCase::Kind::FolderInItsPlace:
+            case MessageFileState::Kind::Missing:
+                break;
+            case MessageFileState::Kind::FolderInItsPlace:
                 makeUndeletableMessageFile();
                 break;
-            case UndeletableCase::Kind::LinkInItsPlace:
+            case MessageFileState::Kind::LinkInItsPlace:
                 folder.write("elsewhere", numberedRecords(2));
                 std::filesystem::create_symlink("elsewhere", folder.path() / "MESSAGE.TXT");
                 break;
-            case UndeletableCase::Kind::ReadOnlyFolder:
+            case MessageFileState::Kind::ReadOnlyFolder:
                 if (::geteuid() == 0) GTEST_SKIP() << "root may delete in a read-only folder";
                 folder.write("MESSAGE.TXT", numberedRecords(2));
                 std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read |
@@ -196,14 +198,22 @@ protected:
         }
     }
 
+    bool stops() const { return !GetParam().failure.empty(); }
+
     void expectMessagesStillThere() {
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(folder.path() / "MESSAGE.TXT")));
     }
 };
 
-TEST_P(UndeletableMessages, DeleteStopsWithTheReason) {
-    terminal.pushKeys({"D", "Y", "x"});
+TEST_P(DeleteAndQuit, DeleteSaysThereAreNoMessagesOnlyWhenThereAreNone) {
+    terminal.pushKeys({"D", "Y"});
+    if (stops()) terminal.pushKey("x");  // the key that ends the failure stop
     const auto result = runFrom(State::PrivateMenuLine);
+    if (!stops()) {
+        EXPECT_EQ(result, std::nullopt);  // waiting for a key under the notice
+        EXPECT_EQ(row(10, 16, 61), NothingToDelete);
+        return;
+    }
     ASSERT_TRUE(result.has_value()) << "the program went on as though nothing had failed";
     EXPECT_EQ(result->exitStatus, 1);
     EXPECT_EQ(result->failure, GetParam().failure);
@@ -211,24 +221,26 @@ TEST_P(UndeletableMessages, DeleteStopsWithTheReason) {
     expectMessagesStillThere();
 }
 
-TEST_P(UndeletableMessages, QuitStopsWithTheReason) {
-    terminal.pushKeys({"Q", "Y", "x"});
+TEST_P(DeleteAndQuit, QuitEndsWithStatusZeroOnlyWhenTheMessagesAreGone) {
+    terminal.pushKeys({"Q", "Y"});
+    if (stops()) terminal.pushKey("x");
     const auto result = runFrom(State::PrivateMenuLine);
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->exitStatus, 1);
+    EXPECT_EQ(result->exitStatus, stops() ? 1 : 0);
     EXPECT_EQ(result->failure, GetParam().failure);
-    expectMessagesStillThere();
+    if (stops()) expectMessagesStillThere();
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, UndeletableMessages,
+    Files, DeleteAndQuit,
     ::testing::Values(
-        UndeletableCase{"a folder in its place", UndeletableCase::Kind::FolderInItsPlace,
-                        "MESSAGE.TXT: it is a directory, not a file"},
-        UndeletableCase{"a link in its place", UndeletableCase::Kind::LinkInItsPlace,
-                        "MESSAGE.TXT: it is a symbolic link, which is not followed"},
-        UndeletableCase{"a read-only folder", UndeletableCase::Kind::ReadOnlyFolder,
-                        "MESSAGE.TXT: access was denied"}),
+        MessageFileState{"missing", MessageFileState::Kind::Missing, ""},
+        MessageFileState{"a folder in its place", MessageFileState::Kind::FolderInItsPlace,
+                         "MESSAGE.TXT: it is a directory, not a file"},
+        MessageFileState{"a link in its place", MessageFileState::Kind::LinkInItsPlace,
+                         "MESSAGE.TXT: it is a symbolic link, which is not followed"},
+        MessageFileState{"a read-only folder", MessageFileState::Kind::ReadOnlyFolder,
+                         "MESSAGE.TXT: access was denied"}),
     CaseName{});
 
 TEST_F(OwnerCommands, StartOverClearsThePanelAndTheCountAndKeepsTheFiles) {
