@@ -26,6 +26,7 @@ void RecordFollower::matchFromStart(std::vector<Digest> old, Since since) {
     since_ = since;
     skippedOld_ = false;
     known_.clear();
+    ids_ = RecordIdCounter();
     readFrom_ = 0;
     ++revision_;
 }
@@ -68,8 +69,9 @@ std::vector<FollowedRecord> RecordFollower::take(std::string_view bytes) {
         const Digest digest = digestOf(data.substr(at, outcome.length));
         at += outcome.length;
         known_.push_back(digest);
+        std::string id = ids_.idOf(record);
         if (!oldRecords_.empty() && heldBefore(digest)) continue;
-        fresh.push_back({known_.size(), record});
+        fresh.push_back({known_.size(), std::move(id), record});
     }
     readFrom_ += at;
     return fresh;

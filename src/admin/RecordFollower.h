@@ -1,16 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "files/MessageRecord.h"
+#include "files/RecordScanner.h"
 
 namespace leavemsg::admin {
 
-// A message that came, with its number in the file (1 = oldest).
+// A message that came, with its number in the file (1 = oldest) and its id
+// (as list gives it: RecordIdCounter over the file from its start).
 struct FollowedRecord {
     std::uint64_t number;
+    std::string id;
     MessageRecord record;
 };
 
@@ -87,6 +91,7 @@ private:
 
     std::uint64_t readFrom_ = 0;
     std::vector<Digest> known_;
+    RecordIdCounter ids_;  // over the known records
     std::uint64_t revision_ = 0;
     // While a file read again is matched to the records it held before:
     std::vector<Digest> oldRecords_;  // those records, oldest first

@@ -15,6 +15,7 @@
 using namespace leavemsg;
 using leavemsg::admin::FollowedRecord;
 using leavemsg::admin::RecordFollower;
+using leavemsg::RecordIdCounter;
 using leavemsg::testing::ScratchFolder;
 
 namespace {
@@ -145,6 +146,32 @@ TEST(RecordFollowerTest, ATornTailCutBackIsNoLossAndNoRepeat) {
     EXPECT_EQ(look(follower, torn), Shown{"1 Ann"});
     EXPECT_EQ(look(follower, bytesOf({"Ann"})), Shown{});
     EXPECT_EQ(look(follower, bytesOf({"Ann", "Cy"})), Shown{"2 Cy"});
+}
+
+TEST(RecordFollowerTest, EachNewRecordHasTheIdThatListGivesIt) {
+    RecordFollower follower;
+    const auto idsOf = [](const std::vector<FollowedRecord>& records) {
+        std::vector<std::string> ids;
+        for (const auto& followed : records) ids.push_back(followed.id);
+        return ids;
+    };
+    const std::string file = bytesOf({"Ann", "Bob", "Ann"});
+    std::vector<std::string> expected;
+    RecordIdCounter counter;
+    for (const char* sender : {"Ann", "Bob", "Ann"}) expected.push_back(counter.idOf(message(sender)));
+    ASSERT_NE(expected[0], expected[2]);
+    // Two looks: the ids go on counting from the records already known.
+    EXPECT_EQ(idsOf(follower.take(std::string_view(file).substr(0, bytesOf({"Ann"}).size()))),
+              std::vector<std::string>{expected[0]});
+    EXPECT_EQ(idsOf(follower.take(std::string_view(file).substr(follower.readFrom()))),
+              (std::vector<std::string>{expected[1], expected[2]}));
+    // A new file in its place without the first: counted again from its start.
+    follower.fileReplaced();
+    const std::string after = bytesOf({"Bob", "Ann", "Ann"});
+    RecordIdCounter again;
+    std::vector<std::string> expectedAfter;
+    for (const char* sender : {"Bob", "Ann", "Ann"}) expectedAfter.push_back(again.idOf(message(sender)));
+    EXPECT_EQ(idsOf(follower.take(after)), std::vector<std::string>{expectedAfter[2]});
 }
 
 struct ResumeCase {
