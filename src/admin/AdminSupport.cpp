@@ -44,12 +44,7 @@ FileDescriptor openInputFile(const std::string& path) {
         throw FileFailure::fromErrno(path, error == ENOENT ? FileFailure::Reason::NotFound
                                                            : FileFailure::Reason::ReadFailed, error);
     }
-    requireRegularFile(file.get(), path, FileFailure::Reason::ReadFailed);
-    // O_NONBLOCK was only there so that the open could not hang on a FIFO.
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        throw FileFailure::fromErrno(path, FileFailure::Reason::ReadFailed, errno);
-    }
+    acceptOpenedRegularFile(file.get(), path, FileFailure::Reason::ReadFailed);
     return file;
 }
 

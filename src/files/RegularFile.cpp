@@ -33,13 +33,17 @@ FileDescriptor openRegularFile(const std::string& path, int flags, FileFailure::
         if (error == ENXIO) throw FileFailure(path, failureReason, NotARegularFile);
         throw FileFailure::fromErrno(path, failureReason, error);
     }
-    requireRegularFile(file.get(), path, failureReason);
+    acceptOpenedRegularFile(file.get(), path, failureReason);
+    return file;
+}
+
+void acceptOpenedRegularFile(int descriptor, const std::string& path, FileFailure::Reason failureReason) {
+    requireRegularFile(descriptor, path, failureReason);
     // O_NONBLOCK was only there so that the open could not hang.
-    const int statusFlags = ::fcntl(file.get(), F_GETFL);
-    if (statusFlags < 0 || ::fcntl(file.get(), F_SETFL, statusFlags & ~O_NONBLOCK) != 0) {
+    const int statusFlags = ::fcntl(descriptor, F_GETFL);
+    if (statusFlags < 0 || ::fcntl(descriptor, F_SETFL, statusFlags & ~O_NONBLOCK) != 0) {
         throw FileFailure::fromErrno(path, failureReason, errno);
     }
-    return file;
 }
 
 ssize_t readFully(int descriptor, void* into, std::size_t length) {

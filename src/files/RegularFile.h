@@ -31,6 +31,11 @@ FileDescriptor openRegularFile(const std::string& path, int flags, FileFailure::
 // `failureReason`. For files opened by other means (e.g. just created).
 void requireRegularFile(int descriptor, const std::string& path, FileFailure::Reason failureReason);
 
+// For a file opened with O_NONBLOCK, so that the open could not wait on a
+// FIFO or device: refuses it unless it is a regular file, then makes it
+// blocking, as usual for files. Throws FileFailure with `failureReason`.
+void acceptOpenedRegularFile(int descriptor, const std::string& path, FileFailure::Reason failureReason);
+
 // The one way this program moves bytes between memory and a file: each goes on
 // after a call that was interrupted (EINTR) or moved fewer bytes than asked,
 // so no caller treats a short count or a signal its own way.

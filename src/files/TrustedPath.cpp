@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "files/FileFailure.h"
+#include "files/RegularFile.h"
 
 namespace leavemsg {
 
@@ -84,6 +85,10 @@ Reached stepInto(const Reached& at, const std::string& name, bool itself = false
     return next;
 }
 
+bool isAmong(uid_t user, const std::vector<uid_t>& users) {
+    return std::find(users.begin(), users.end(), user) != users.end();
+}
+
 bool isRootsStickyFolder(const struct stat& status) { return status.st_uid == 0 && (status.st_mode & S_ISVTX) != 0; }
 
 }  // namespace
@@ -124,7 +129,7 @@ namespace {
 // trusted. Without `judgeHolder` the holding folder itself is not judged.
 Reached walkToTrustedFolder(const std::string& path, const std::vector<uid_t>& trusted, std::string& fileName,
                             bool& fileMustBeTrusted, bool judgeHolder = true) {
-    const auto isTrusted = [&](uid_t user) { return std::find(trusted.begin(), trusted.end(), user) != trusted.end(); };
+    const auto isTrusted = [&](uid_t user) { return isAmong(user, trusted); };
     std::vector<std::string> names = namesOf(path);
     if (names.empty()) throw PathRefused(path + ": " + std::strerror(EISDIR));
     fileName = names.back();
@@ -165,7 +170,6 @@ void requireTrustedFolderOf(const std::string& path, const std::vector<uid_t>& t
 }
 
 FileDescriptor openTrustedInput(const std::string& path, const std::vector<uid_t>& trusted) {
-    const auto isTrusted = [&](uid_t user) { return std::find(trusted.begin(), trusted.end(), user) != trusted.end(); };
     std::string fileName;
     bool fileMustBeTrusted = false;
     const Reached at = walkToTrustedFolder(path, trusted, fileName, fileMustBeTrusted);
@@ -180,16 +184,11 @@ FileDescriptor openTrustedInput(const std::string& path, const std::vector<uid_t
             throw PathRefused(path + ": " + refused.what());
         }
     }
+    acceptOpenedRegularFile(file.get(), path, FileFailure::Reason::ReadFailed);
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) throw FileFailure::fromErrno(path, FileFailure::Reason::ReadFailed, errno);
-    if (S_ISDIR(status.st_mode)) throw FileFailure::fromErrno(path, FileFailure::Reason::ReadFailed, EISDIR);
-    if (!S_ISREG(status.st_mode)) throw FileFailure(path, FileFailure::Reason::ReadFailed, "it is not a regular file");
-    if (fileMustBeTrusted && !isTrusted(status.st_uid)) {
+    if (fileMustBeTrusted && !isAmong(status.st_uid, trusted)) {
         throw PathRefused(path + ": it belongs to another user, in a folder anyone can write");
-    }
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        throw FileFailure::fromErrno(path, FileFailure::Reason::ReadFailed, errno);
     }
     return file;
 }
