@@ -169,6 +169,29 @@ class DeskFolderTest(ProgramTest):
                 self.assertNotIn("private key", result.stdout)
         self.assertFalse(os.path.exists(self.in_desk("USR.SCR")))
 
+        # The folder's owner swaps the desk for a link to the other folder and back, as fast as it
+        # can, while root writes the splash again and again: nothing ever lands in the target.
+        swap_link, kept_aside = os.path.join(self.folder, "swap"), os.path.join(self.folder, "kept")
+        os.symlink(target, swap_link)
+        swapper = subprocess.Popen(["python3", "-c", (
+            "import os, sys\n"
+            "desk, kept, link = sys.argv[1:]\n"
+            "while True:\n"
+            "    os.rename(desk, kept); os.rename(link, desk); os.rename(desk, link); os.rename(kept, desk)\n"),
+            self.desk, kept_aside, swap_link])
+        try:
+            written = sum(self.admin("-C", self.desk, "splash").returncode == 0 for _ in range(300))
+        finally:
+            swapper.kill()
+            swapper.wait()
+        if os.path.lexists(kept_aside):  # killed with the desk put aside
+            if os.path.islink(self.desk):
+                os.rename(self.desk, swap_link)
+            os.rename(kept_aside, self.desk)
+        self.assertEqual(sorted(os.listdir(target)), sorted(kept))
+        self.assertGreater(written, 0)
+        os.unlink(self.in_desk("USR.SCR"))
+
         # A desk folder that others may write is refused as a whole.
         os.chmod(self.desk, 0o777)
         result = self.admin("-C", self.desk, "splash")
