@@ -49,11 +49,12 @@ std::chrono::milliseconds delayAfter(int failuresInARow) {
 std::chrono::milliseconds recordWrongPassword(Session& session) {
     RunState& run = session.run;
     const std::string at = dateTimeTextOf(session.clock.now());
-    bool counted = false;
+    bool reported = false;
     const auto countOneMore = [&](int before) {
-        run.wrongPasswordsInARow = std::min(std::max(before, run.wrongPasswordsInARow), PasswordFailureFile::MostCounted - 1) + 1;
+        const int counted = std::max(before, run.wrongPasswordsInARow);
+        run.wrongPasswordsInARow = std::min(counted, PasswordFailureFile::MostCounted - 1) + 1;
         session.failureLog.wrongPassword(run.wrongPasswordsInARow);
-        counted = true;
+        reported = true;
         return PasswordFailures{run.wrongPasswordsInARow, at};
     };
     try {
@@ -62,7 +63,7 @@ std::chrono::milliseconds recordWrongPassword(Session& session) {
         });
         return delayAfter(run.wrongPasswordsInARow);
     } catch (const FileFailure& failure) {
-        if (!counted) countOneMore(run.wrongPasswordsInARow);
+        if (!reported) countOneMore(run.wrongPasswordsInARow);
         session.failureLog.recordNotKept(failure.what());
         return LongestDelay;
     }
