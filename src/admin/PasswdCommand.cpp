@@ -99,8 +99,8 @@ public:
                     if (info.ssi_signo != SIGCONT) return {false, {}, static_cast<int>(info.ssi_signo)};
                     // Back from a stop: the terminal dropped the unfinished
                     // line at the stop key, so the entry starts over, hidden.
+                    // (What was read is part of a line already ended, and stays.)
                     if (::tcsetattr(terminal_, TCSANOW, &hidden_) != 0) throw systemError("cannot turn off the echo");
-                    line.wipe();
                     std::cerr << "\n" << prompt << std::flush;
                     continue;
                 }
