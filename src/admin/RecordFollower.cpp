@@ -2,22 +2,39 @@
 
 #include <algorithm>
 
-#include "admin/RecordScanner.h"
 
 namespace leavemsg::admin {
+
+namespace {
+
+// 64-bit FNV-1a: quick, and plenty to tell a desk's messages apart.
+constexpr RecordFollower::Digest DigestStart = 14695981039346656037ull;
+
+}  // namespace
+
+RecordFollower::RecordFollower() { startLook(); }
 
 RecordFollower::RecordFollower(std::vector<Digest> knownBefore, Since since) {
     matchFromStart(std::move(knownBefore), since);
 }
 
-RecordFollower::Digest RecordFollower::digestOf(std::string_view recordBytes) {
-    // 64-bit FNV-1a: quick, and plenty to tell a desk's messages apart.
-    Digest digest = 14695981039346656037ull;
-    for (const char byte : recordBytes) {
+RecordFollower::Digest RecordFollower::digestOn(Digest digest, std::string_view moreBytes) {
+    for (const char byte : moreBytes) {
         digest ^= static_cast<unsigned char>(byte);
         digest *= 1099511628211ull;
     }
     return digest;
+}
+
+RecordFollower::Digest RecordFollower::digestOf(std::string_view recordBytes) {
+    return digestOn(DigestStart, recordBytes);
+}
+
+void RecordFollower::startLook() {
+    scanner_ = std::make_unique<RecordScanner>();
+    pendingLength_ = 0;
+    pendingDigest_ = DigestStart;
+    dataOver_ = false;
 }
 
 void RecordFollower::matchFromStart(std::vector<Digest> old, Since since) {
@@ -28,6 +45,7 @@ void RecordFollower::matchFromStart(std::vector<Digest> old, Since since) {
     known_.clear();
     ids_ = RecordIdCounter();
     readFrom_ = 0;
+    startLook();
     ++revision_;
 }
 
@@ -57,29 +75,31 @@ bool RecordFollower::heldBefore(Digest digest) {
 }
 
 std::vector<FollowedRecord> RecordFollower::take(std::string_view bytes) {
-    const std::string_view data = dataBeforeEndMark(bytes);
     std::vector<FollowedRecord> fresh;
-    MessageRecord record;
-    std::size_t at = 0;
-    for (;;) {
-        // A code 26 or the end of what is written may still be written over
-        // or added to: only records that no later byte can change count.
-        const ScanOutcome outcome = scanRecord(data.substr(at), false, record);
-        if (outcome.kind != ScanOutcome::Kind::Whole) break;
-        const Digest digest = digestOf(data.substr(at, outcome.length));
-        at += outcome.length;
+    while (!bytes.empty() && !dataOver_) {
+        const RecordScanner::Step step = scanner_->feed(bytes);
+        pendingDigest_ = digestOn(pendingDigest_, bytes.substr(0, step.taken));
+        pendingLength_ += step.taken;
+        bytes.remove_prefix(step.taken);
+        // A code 26 may still be written over: nothing after it counts yet.
+        if (step.dataEnded) dataOver_ = true;
+        if (!step.unitEnded) break;
+        const Digest digest = pendingDigest_;
+        readFrom_ += pendingLength_;
+        pendingLength_ = 0;
+        pendingDigest_ = DigestStart;
         known_.push_back(digest);
-        std::string id = ids_.idOf(record);
+        std::string id = ids_.idOf(scanner_->record());
         if (!oldRecords_.empty() && heldBefore(digest)) continue;
-        fresh.push_back({known_.size(), std::move(id), record});
+        fresh.push_back({known_.size(), std::move(id), scanner_->record()});
     }
-    readFrom_ += at;
     return fresh;
 }
 
 void RecordFollower::reachedEnd() {
     oldRecords_.clear();
     matchedOld_ = 0;
+    startLook();
 }
 
 void RecordFollower::fileReplaced() {

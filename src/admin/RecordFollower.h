@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,20 +52,26 @@ public:
     };
 
     // Following from the start of a file, with nothing known yet.
-    RecordFollower() = default;
+    RecordFollower();
     // Following on from an earlier run that knew these records: the file is
     // read again from its start and matched to them as `since` says.
     explicit RecordFollower(std::vector<Digest> knownBefore, Since since = Since::Unknown);
 
-    // Where the bytes for take() must begin: the end of the last whole record.
+    // Where each look at the file begins: the end of the last whole record.
     std::uint64_t readFrom() const { return readFrom_; }
+    // Where the bytes for the next take() begin in this look.
+    std::uint64_t readTo() const { return readFrom_ + pendingLength_; }
+    // False once this look met a code 26: nothing after it is data.
+    bool wantsMore() const { return !dataOver_; }
 
-    // The file's bytes from readFrom() on, as far as it is written now (as
-    // many as the caller has; the rest may come in a later call). Returns the
-    // records that are whole and new.
+    // The file's next bytes in this look, from readTo() on, in pieces of any
+    // size (the first look at readFrom()). Returns the records that are whole
+    // and new. A record is whole once a byte after it is seen, so no byte
+    // still to be written can change it; what comes after the last whole one
+    // is read again at the next look.
     std::vector<FollowedRecord> take(std::string_view bytes);
-    // The bytes taken reach the file's end as it stands: records of the old
-    // file that were not met again are gone from it.
+    // The look is over: the bytes taken reach the file's end as it stands,
+    // and records of the old file that were not met again are gone from it.
     void reachedEnd();
 
     // The file at the path is another one now.
@@ -82,6 +89,8 @@ public:
     std::uint64_t revision() const { return revision_; }
 
     static Digest digestOf(std::string_view recordBytes);
+    // The digest of bytes that follow those of `digest`.
+    static Digest digestOn(Digest digest, std::string_view moreBytes);
 
 private:
     // Starts matching the file, read again from its start, to `old`.
@@ -89,7 +98,16 @@ private:
     // True when the record is one the old file held.
     bool heldBefore(Digest digest);
 
+    // Starts the next look at readFrom().
+    void startLook();
+
     std::uint64_t readFrom_ = 0;
+    // This look: the one scanner of the syntax, reading on from readFrom(),
+    // and the bytes it took since the last whole record, with their digest.
+    std::unique_ptr<RecordScanner> scanner_;  // held apart: it points into itself
+    std::uint64_t pendingLength_ = 0;
+    Digest pendingDigest_ = 0;
+    bool dataOver_ = false;
     std::vector<Digest> known_;
     RecordIdCounter ids_;  // over the known records
     std::uint64_t revision_ = 0;

@@ -21,7 +21,6 @@
 #include "admin/MessageText.h"
 #include "admin/OutputBuffer.h"
 #include "admin/RecordFollower.h"
-#include "admin/RecordScanner.h"
 #include "admin/WatchState.h"
 #include "files/FileDescriptor.h"
 #include "files/FileFailure.h"
@@ -58,7 +57,9 @@ constexpr std::string_view WatchHelp =
     "Recipes for mail, desktop notices, a push service and a systemd unit are in\n"
     "docs/notify.md with the package's documents (/usr/share/doc/leavemsg/docs/).\n";
 
-constexpr std::size_t FirstReadBlock = 256 * 1024;
+// Large enough that reading costs a few system calls per megabyte, small
+// enough to stay in the cache; memory stays the same whatever the file holds.
+constexpr std::size_t ReadBlock = 256 * 1024;
 
 struct WatchOptions {
     bool json = false;
@@ -222,30 +223,21 @@ private:
         follower_ = RecordFollower(std::move(resumed.known), since);
     }
 
-    // Reads the file on from where the follower stopped, up to `length`,
-    // telling each new record as it comes.
+    // Reads the file on from where the follower stopped, up to `length`, in
+    // blocks of a fixed size, telling each new record as it comes.
     void readAndTell(int descriptor, std::uint64_t length, bool announce) {
         std::string block;
-        std::size_t blockSize = FirstReadBlock;
-        while (follower_.readFrom() < length) {
-            const std::uint64_t from = follower_.readFrom();
-            block.resize(static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, length - from)));
+        while (follower_.wantsMore() && follower_.readTo() < length) {
+            const std::uint64_t from = follower_.readTo();
+            block.resize(static_cast<std::size_t>(std::min<std::uint64_t>(ReadBlock, length - from)));
             const std::size_t got = readAt(descriptor, block, from);
-            const std::string_view bytes(block.data(), got);
-            const std::vector<FollowedRecord> records = follower_.take(bytes);
-            if (announce) {
-                for (const FollowedRecord& followed : records) {
-                    tell(followed);
-                    save(followed.number);
-                }
+            if (got == 0) break;  // cut shorter meanwhile
+            const std::vector<FollowedRecord> records = follower_.take(std::string_view(block.data(), got));
+            if (!announce) continue;
+            for (const FollowedRecord& followed : records) {
+                tell(followed);
+                save(followed.number);
             }
-            if (follower_.readFrom() > from) continue;
-            // No whole record in the block: the rest of the file is an
-            // unfinished one (or lies after a code 26), or a record is
-            // longer than the block.
-            const bool restRead = got < block.size() || from + got >= length;
-            if (restRead || dataBeforeEndMark(bytes).size() < got) break;
-            blockSize *= 2;
         }
         follower_.reachedEnd();
     }

@@ -161,8 +161,9 @@ TEST(RecordFollowerTest, EachNewRecordHasTheIdThatListGivesIt) {
     for (const char* sender : {"Ann", "Bob", "Ann"}) expected.push_back(counter.idOf(message(sender)));
     ASSERT_NE(expected[0], expected[2]);
     // Two looks: the ids go on counting from the records already known.
-    EXPECT_EQ(idsOf(follower.take(std::string_view(file).substr(0, bytesOf({"Ann"}).size()))),
+    EXPECT_EQ(idsOf(follower.take(std::string_view(file).substr(0, bytesOf({"Ann"}).size() + 1))),
               std::vector<std::string>{expected[0]});
+    follower.reachedEnd();
     EXPECT_EQ(idsOf(follower.take(std::string_view(file).substr(follower.readFrom()))),
               (std::vector<std::string>{expected[1], expected[2]}));
     // A new file in its place without the first: counted again from its start.
