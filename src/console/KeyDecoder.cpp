@@ -283,8 +283,7 @@ Step stepOfSequence(const Sequence& sequence, bool altHeld) {
         case SequenceMeaning::Kind::Key: break;
     }
     meaning.modifiers.alt = meaning.modifiers.alt || altHeld;
-    // A character the code page lacks (ESC [ 8364 u) is still one key press.
-    return Step::piece(pcKeyOf(meaning.key, meaning.modifiers).value_or(unknownSequenceKey()), length);
+    return Step::piece(pcKeyOf(meaning.key, meaning.modifiers), length);
 }
 
 // --- The front of the input, by mode ---------------------------------------------------------

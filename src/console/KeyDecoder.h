@@ -33,8 +33,9 @@
 //   wait for more has run out.
 // - CR is Enter (13), LF is Ctrl+J (10), DEL and BS are Backspace (8), NUL is the PC's Ctrl+2
 //   (0 3), and every other control code is itself (Ctrl+C is 3).
-// - A UTF-8 character is one key: its code page 437 code from 128 up, or nothing when the
-//   code page lacks it. Input is taken to be UTF-8, so 8-bit control codes are not read: a
+// - A UTF-8 character is one key: its code page 437 code from 128 up, or the extended key
+//   keys::ScanOtherCharacter when the code page lacks it (the euro sign, kana, emoji), so it
+//   beeps at a command and ends a wait for any key like every other key press. Input is taken to be UTF-8, so 8-bit control codes are not read: a
 //   byte 0x9B is a stray UTF-8 byte, not ESC [. A broken or stray UTF-8 byte run is dropped
 //   as one piece.
 // - Reports are no key presses and are dropped whole: mouse reports (ESC [ M and three
@@ -58,8 +59,8 @@ namespace leavemsg {
 
 class KeyDecoder {
 public:
-    // One decoded piece of input: a key, or bytes that make no key (key empty), such as a
-    // character code page 437 lacks, an invalid UTF-8 byte, a mouse report or a paste.
+    // One decoded piece of input: a key, or bytes that make no key (key empty), such as an
+    // invalid UTF-8 byte, a mouse report or a paste.
     struct Piece {
         Key key;
         std::size_t byteCount = 0;

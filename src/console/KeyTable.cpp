@@ -139,7 +139,7 @@ unsigned char altScanCodeOf(char32_t character) {
 }
 
 // A character typed alone.
-std::optional<Key> plainKeyOf(char32_t character) {
+Key plainKeyOf(char32_t character) {
     switch (character) {
         case 0: return keys::extended(ScanCtrlAt);
         case 127: return keys::character(keys::Backspace);  // most terminals send DEL for the backspace key
@@ -150,12 +150,12 @@ std::optional<Key> plainKeyOf(char32_t character) {
     // Beyond ASCII only the code page's upper half: its glyphs for the control codes (a note
     // for 13, a house for 127) would otherwise arrive as Enter or Backspace.
     const auto cp437 = cp437CodeOf(character);
-    if (!cp437 || *cp437 < 128) return std::nullopt;
+    if (!cp437 || *cp437 < 128) return keys::extended(keys::ScanOtherCharacter);
     return keys::character(static_cast<char>(*cp437));
 }
 
 // Ctrl with a character: the control code where there is one (Ctrl+A is 1, Ctrl+[ is Esc).
-std::optional<Key> ctrlKeyOf(char32_t character) {
+Key ctrlKeyOf(char32_t character) {
     if (character >= 'a' && character <= 'z') character = character - 'a' + 'A';
     if ((character >= '@' && character <= '_') || character == ' ') return plainKeyOf(character & 0x1F);
     return plainKeyOf(character);
@@ -163,7 +163,7 @@ std::optional<Key> ctrlKeyOf(char32_t character) {
 
 Key namedKeyOf(NamedKey key, KeyModifiers modifiers);
 
-std::optional<Key> characterKeyOf(char32_t character, KeyModifiers modifiers) {
+Key characterKeyOf(char32_t character, KeyModifiers modifiers) {
     const bool modified = modifiers.alt || modifiers.ctrl || modifiers.shift;
     // Tab with a modifier is a key of its own: Shift+Tab, Ctrl+Tab, Alt+Tab.
     if (character == keys::Tab && modified) return namedKeyOf(NamedKey::BackTab, modifiers);
@@ -191,7 +191,7 @@ KeyModifiers modifiersOfParameter(int parameter) {
     return {.shift = (bits & 1) != 0, .alt = (bits & (2 | 8)) != 0, .ctrl = (bits & 4) != 0};
 }
 
-std::optional<Key> pcKeyOf(TerminalKey key, KeyModifiers modifiers) {
+Key pcKeyOf(TerminalKey key, KeyModifiers modifiers) {
     if (const auto* named = std::get_if<NamedKey>(&key)) return namedKeyOf(*named, modifiers);
     return characterKeyOf(std::get<char32_t>(key), modifiers);
 }

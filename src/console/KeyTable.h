@@ -13,6 +13,7 @@ namespace keys {
 // Extended keys the PC has no code for. No PC key uses these scan codes.
 inline constexpr unsigned char ScanUnknownSequence = 0xFF;  // a well-formed sequence no table knows
 inline constexpr unsigned char ScanAltOther = 0xFE;         // Alt with a character the PC has no Alt code for
+inline constexpr unsigned char ScanOtherCharacter = 0xFD;   // a character code page 437 lacks (the euro sign, kana, emoji)
 }  // namespace keys
 
 // The keys a terminal names by a control sequence rather than a character.
@@ -38,11 +39,11 @@ struct KeyModifiers {
 // parameter of 0 or 1 is no modifier.
 KeyModifiers modifiersOfParameter(int parameter);
 
-// The PC key text of a terminal key held with the modifiers, or nothing for a character that
-// makes no key (one code page 437 lacks). Where the PC has no code for a combination it
+// The PC key text of a terminal key held with the modifiers. A character code page 437 lacks is
+// still a key press: keys::ScanOtherCharacter, which no command takes and no field enters. Where the PC has no code for a combination it
 // reports the key as it does: Alt before Ctrl before Shift, and the plain key where none of
 // them gives a code of its own (Shift+Up is Up).
-std::optional<Key> pcKeyOf(TerminalKey key, KeyModifiers modifiers);
+Key pcKeyOf(TerminalKey key, KeyModifiers modifiers);
 
 // The terminal keys of control sequences: ESC [ <number> ~, ESC [ <letter> and ESC O <final>.
 std::optional<NamedKey> namedKeyOfTildeNumber(int number);

@@ -78,6 +78,7 @@ const std::vector<Key> IgnoredKeys = {
     extendedKey(82), extendedKey(83),                                    // Insert, Delete
     extendedKey(59), extendedKey(68), extendedKey(133), extendedKey(134),  // F1, F10, F11, F12
     "\t", "\x1b", "\x14", "\x01", "\x7f", "\x80", "\xb3", "\xff",         // Tab, Esc, Ctrl-T, Ctrl-A, 127 up
+    Euro, Kana, Emoji,                                                   // characters code page 437 lacks
 };
 
 const std::vector<KeyRuleCase> KeyRuleCases = {

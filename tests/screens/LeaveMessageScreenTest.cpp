@@ -131,7 +131,7 @@ TEST_F(LeaveMessage, EveryOtherKeyAtTheQuestionBeepsAndTheQuestionIsNotRewritten
     console.moveCursor(17, 54);
     console.writeText("#");  // a mark that a rewrite of the question would cover
 
-    const std::vector<Key> refused = {Enter, Escape, " ", "x", "L", "M", "1", F1, Up, Backspace};
+    const std::vector<Key> refused = {Enter, Escape, " ", "x", "L", "M", "1", F1, Up, Backspace, Euro, Emoji};
     for (const Key& key : refused) terminal.pushKey(key);
     ASSERT_EQ(runState(State::EntryConfirm), std::nullopt);
     EXPECT_EQ(terminal.beeps(), int(refused.size()));
@@ -215,7 +215,7 @@ TEST_F(LeaveMessage, AfterAStoredMessageTheWaitShowsTheHintDateAndClock) {
 
 TEST_F(LeaveMessage, AfterAStoredMessageLStartsTheNextAndEveryOtherKeyOpensThePasswordPrompt) {
     storeMessage("Front desk", "Parcel arrived");
-    for (const Key& key : std::vector<Key>{"M", "m", Enter, Escape, "x", " ", F1, Up}) {
+    for (const Key& key : std::vector<Key>{"M", "m", Enter, Escape, "x", " ", F1, Up, Euro, Kana, Emoji}) {
         SCOPED_TRACE("key code " + std::to_string(int(static_cast<unsigned char>(key.back()))));
         terminal.pushKey(key);
         EXPECT_EQ(runState(State::PostMessageIdle), State::PasswordPrompt);

@@ -152,8 +152,11 @@ TEST_F(MainScreen, IdleLoopKeys) {
         {"\r", std::nullopt},         {"\x1b", std::nullopt},
         {"x", std::nullopt},          {keys::extended(keys::ScanF1), std::nullopt},
         {keys::extended(keys::ScanLeft), std::nullopt}, {"\x03", std::nullopt},
+        {Euro, std::nullopt},         {Kana, std::nullopt},
+        {Emoji, std::nullopt},
     };
     for (const Case& c : cases) {
+        ASSERT_FALSE(c.key.empty());
         terminal.clearRecords();
         terminal.pushKey(c.key);
         const auto next = runThrough(State::IdleScreenPanelRedraw, State::IdleLoop);

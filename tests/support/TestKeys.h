@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/Key.h"
+#include "console/KeyDecoder.h"
 
 namespace leavemsg::testing {
 
@@ -21,6 +22,20 @@ inline const Key Right = keys::extended(keys::ScanRight);
 inline const Key Home = keys::extended(keys::ScanHome);
 inline const Key End = keys::extended(keys::ScanEnd);
 inline const Key Delete = keys::extended(keys::ScanDelete);
+
+// The one key the terminal's bytes make, as the real terminal decodes them.
+inline Key decodedKey(std::string_view bytes) {
+    KeyDecoder decoder;
+    decoder.feed(bytes);
+    decoder.expire();
+    const auto key = decoder.next();
+    return key && !decoder.next() ? *key : Key{};
+}
+
+// Characters code page 437 lacks, as a UTF-8 terminal sends them: the euro sign, a kana, an emoji.
+inline const Key Euro = decodedKey("\xe2\x82\xac");
+inline const Key Kana = decodedKey("\xe3\x81\x82");
+inline const Key Emoji = decodedKey("\xf0\x9f\x98\x80");
 
 // Every character of the text as one key.
 inline std::vector<Key> typed(std::string_view text) {

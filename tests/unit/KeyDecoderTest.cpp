@@ -27,6 +27,7 @@ Key ext(int scanCode) { return keys::extended(static_cast<unsigned char>(scanCod
 Key ch(int code) { return keys::character(static_cast<char>(code)); }
 const Key Unknown = ext(keys::ScanUnknownSequence);
 const Key AltOther = ext(keys::ScanAltOther);
+const Key Other = ext(keys::ScanOtherCharacter);
 
 // Keys the decoder makes of the bytes, with the caller's wait running out at the end.
 std::vector<Key> keysOf(KeyDecoder& decoder) {
@@ -310,10 +311,11 @@ const std::vector<BytesCase> BytesCases = {
     {"e acute is its code page 437 code", "\xc3\xa9", {ch(130)}},
     {"pound sign", "\xc2\xa3", {ch(156)}},
     {"box drawing character", "\xe2\x95\x90", {ch(205)}},
-    {"euro sign the code page lacks is dropped", "\xe2\x82\xac", {}},
-    {"emoji is dropped", "\xf0\x9f\x98\x80", {}},
-    {"note glyph of code 13 is not Enter", "\xe2\x99\xaa", {}},
-    {"house glyph of code 127 is not Backspace", "\xe2\x8c\x82", {}},
+    {"euro sign the code page lacks is a key of its own", "\xe2\x82\xac", {Other}},
+    {"kana is a key of its own", "\xe3\x81\x82", {Other}},
+    {"emoji is a key of its own", "\xf0\x9f\x98\x80" "a", {Other, ch('a')}},
+    {"note glyph of code 13 is not Enter", "\xe2\x99\xaa", {Other}},
+    {"house glyph of code 127 is not Backspace", "\xe2\x8c\x82", {Other}},
     {"stray continuation byte is dropped", "\x80" "a", {ch('a')}},
     {"8 bit CSI byte is dropped not a sequence", "\x9b" "A", {ch('A')}},
     {"lead byte cut short by a letter", "\xc3(", {ch('(')}},
@@ -371,7 +373,7 @@ const std::vector<BytesCase> BytesCases = {
     {"CSI u Alt Enter", "\x1b[13;3u", {ext(28)}},
     {"CSI u Ctrl Tab", "\x1b[9;5u", {ext(148)}},
     {"modifyOtherKeys Ctrl Enter is Enter", "\x1b[27;5;13~", {Enter}},
-    {"CSI u character the code page lacks is one key", "\x1b[8364u", {Unknown}},
+    {"CSI u character the code page lacks is one key", "\x1b[8364u", {Other}},
     // Sequences no table knows: one key each
     {"unknown tilde number", "\x1b[99~", {Unknown}},
     {"unknown final letter", "\x1b[1;5Y", {Unknown}},
