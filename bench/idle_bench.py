@@ -5,7 +5,8 @@ Usage: python3 bench/idle_bench.py [build/leavemsg] [--seconds 20] [--keys 50] [
 
 Three programs run side by side in pseudo-terminals of 80x25 (TERM=xterm-256color):
 leavemsg, the measuring stick (bench/stick_clock.c, the least a terminal clock can do:
-one wakeup and one write of the changed digits a second) and, when it is installed,
+one wakeup and one write of the changed digits a second, each behind an absolute cursor
+address) and, when it is installed,
 tty-clock -s. leavemsg gets a USR.SCR in a temporary folder, passes its splash, has
 the status panel typed in (the time from each typed key to its echo is the key
 latency) and then sits on the idle main screen while the script measures for each:
@@ -44,7 +45,7 @@ TTY_CLOCK = "tty-clock -s"
 GOALS = {
     "cpu_percent": ("ratio", 1.5),
     "wakeups_per_second": ("ratio", 1.2),
-    "bytes_per_second": ("at most", 4.0),
+    "bytes_per_second": ("ratio", 1.25),
     "writes_per_tick": ("at most", 1.0),
     "lateness_median_ms": ("at most", 5.0),
     "stale_seconds": ("at most", 0),

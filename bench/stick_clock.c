@@ -3,8 +3,9 @@
  * It draws the time hh:mm:ss at row 4, column 66 in yellow on black once, then
  * sleeps until the wall clock's next second (clock_nanosleep with an absolute
  * CLOCK_REALTIME deadline, so it wakes once a second and never drifts), and
- * writes only the characters that changed, with the shortest cursor step back
- * to them, in one write(). The colours are set once and kept.
+ * writes only the characters that changed, behind an absolute cursor address
+ * (CUP), in one write(): whatever else wrote to the terminal meanwhile, the
+ * digits land in their own cells. The colours are set once and kept.
  *
  * It ends on SIGTERM, SIGINT or SIGHUP, or on the key q. Keys arrive as SIGIO
  * (the terminal is in O_ASYNC mode), so waiting for them costs no wakeup; the
@@ -103,24 +104,11 @@ static void timeText(time_t seconds, char text[TimeLength + 1]) {
     text[TimeLength] = '\0';
 }
 
-/* The fewest bytes that take the cursor from column `from` to column `to` of the clock's row:
- * backspaces for a short step left, else a relative or an absolute cursor move. */
-static int cursorStep(int from, int to, char *out, size_t room) {
-    if (to == from) return 0;
-    if (to < from && from - to <= 4) {
-        memset(out, '\b', (size_t)(from - to));
-        return from - to;
-    }
-    char relative[16];
-    char absolute[16];
-    int relativeLength = snprintf(relative, sizeof relative, "\033[%d%c",
-                                  to < from ? from - to : to - from, to < from ? 'D' : 'C');
-    int absoluteLength = snprintf(absolute, sizeof absolute, "\033[%d;%dH", ClockRow, to);
-    const char *best = relativeLength <= absoluteLength ? relative : absolute;
-    int length = relativeLength <= absoluteLength ? relativeLength : absoluteLength;
-    if ((size_t)length >= room) return 0;
-    memcpy(out, best, (size_t)length);
-    return length;
+/* The cursor placed absolutely before the first changed character: another writer (a kernel
+ * message on a console) may have moved it since the last tick. */
+static int cursorPlace(int column, char *out, size_t room) {
+    int length = snprintf(out, room, "\033[%d;%dH", ClockRow, column);
+    return length > 0 && (size_t)length < room ? length : 0;
 }
 
 int main(void) {
@@ -136,7 +124,6 @@ int main(void) {
     int length = snprintf(frame, sizeof frame, "%s\033[%d;%dH%s", StartSequence, ClockRow,
                           ClockColumn, shown);
     writeAll(frame, (size_t)length);
-    int cursorColumn = ClockColumn + TimeLength;
 
     for (;;) {
         struct timespec nextSecond = {.tv_sec = now.tv_sec + 1, .tv_nsec = 0};
@@ -152,11 +139,10 @@ int main(void) {
         int last = TimeLength - 1;
         while (wanted[last] == shown[last]) --last;
 
-        int size = cursorStep(cursorColumn, ClockColumn + first, frame, sizeof frame);
+        int size = cursorPlace(ClockColumn + first, frame, sizeof frame);
         memcpy(frame + size, wanted + first, (size_t)(last - first + 1));
         size += last - first + 1;
         writeAll(frame, (size_t)size);
-        cursorColumn = ClockColumn + last + 1;
         memcpy(shown, wanted, sizeof shown);
     }
 }

@@ -145,11 +145,19 @@ Frame renderFrame(const TerminalCapabilities& caps, const ShownTerminal& shown, 
     ShownTerminal& now = frame.shown;
     std::string& out = frame.bytes;
 
+    const bool everyCell = !now.cellsKnown;
+    const bool cellsChange = everyCell || wanted != now.cells;
+    const bool cursorChanges = cursor.visible ? now.cursorShown != true || now.cursorCell != cellIndex(cursor.row, cursor.column)
+                                              : now.cursorShown != false;
+    if (!cellsChange && !cursorChanges) return frame;
+    // Others may have written to the terminal since the last frame (a kernel message on a
+    // console) and moved its cursor: the frame's first step places it absolutely.
+    now.cursorCell.reset();
+
     if (!cursor.visible && now.cursorShown != false) {
         out += caps.hideCursor;  // first, so it does not wander over the screen as it is drawn
         now.cursorShown = false;
     }
-    const bool everyCell = !now.cellsKnown;
     if (everyCell) {
         out += caps.exitAttributes;
         now.pen = caps.exitAttributes.empty() ? std::nullopt : std::optional<Pen>(Pen{});

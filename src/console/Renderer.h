@@ -44,7 +44,9 @@ Pen penOf(const Cell& cell, const TerminalCapabilities& caps);
 
 // The bytes that take the terminal from `shown` to the wanted cells and
 // cursor. Cells already shown are not sent again, and the attributes stay set
-// from one frame to the next; a frame with nothing to change is empty.
+// from one frame to the next; a frame with nothing to change is empty. Every
+// other frame starts by placing the cursor absolutely, so text that others
+// wrote at the cursor never displaces the program's own cells.
 Frame renderFrame(const TerminalCapabilities& caps, const ShownTerminal& shown, const ScreenCells& wanted,
                   CursorState cursor);
 

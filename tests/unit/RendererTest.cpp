@@ -1,6 +1,6 @@
 // The renderer's bytes, replayed into a model terminal, must leave on the
 // screen exactly the cells wanted, in the colours each terminal type can show,
-// whatever was shown before; and an idle clock costs a few bytes a second.
+// whatever was shown before; and an idle clock costs a cursor place and its digits.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -107,6 +107,9 @@ public:
     // As after a resize: the next frame may not rely on anything shown.
     void forget() { shown_.cellsKnown = false; }
 
+    // Bytes that another writer sends to the same terminal.
+    void foreignText(std::string_view bytes) { model_.feed(bytes); }
+
     // Every cell as wanted, the cursor where wanted, and no stray bytes.
     ::testing::AssertionResult matches(bool checkCorner = true) const {
         if (!model_.errors().empty()) return ::testing::AssertionFailure() << "unexpected bytes: " << model_.errors()[0];
@@ -157,6 +160,13 @@ void write(ScreenCells& cells, int row, int column, std::string_view text, std::
 }
 
 void fill(ScreenCells& cells, std::uint8_t attribute) { cells.fill(Cell{' ', attribute}); }
+
+// The glyphs of `length` cells of a row from `column` on.
+std::string textAt(const TerminalModel& model, int row, int column, int length) {
+    std::string text;
+    for (int k = 0; k < length; ++k) text += model.cell(row, column + k).glyph;
+    return text;
+}
 
 // Something like the main screen: red all over, a frame in bright white on
 // black, the clock in yellow on black, a blinking line.
@@ -315,7 +325,7 @@ TEST(RendererTest, AFullRedrawAndTheChangesSinceShowTheSameScreen) {
     }
 }
 
-TEST(RendererTest, AnIdleClockCostsACursorStepAndADigit) {
+TEST(RendererTest, AnIdleClockCostsAnAbsoluteCursorPlaceAndADigit) {
     for (const TerminalKind& kind : Kinds) {
         ModelScreen screen = screenOf(kind);
         ScreenCells cells = mainScreenLike();
@@ -327,15 +337,42 @@ TEST(RendererTest, AnIdleClockCostsACursorStepAndADigit) {
         screen.show(cells, hidden);
         for (const char* second : {"7", "8", "9"}) {
             write(cells, 4, 73, second, makeAttribute(14, 0));
-            const std::string bytes = screen.show(cells, hidden);
-            EXPECT_LE(bytes.size(), 4u) << kind.name << " at second " << second;
             // The clock's colours are still set from the frame before.
-            EXPECT_EQ(bytes.find(screen.caps().exitAttributes), std::string::npos) << kind.name;
+            EXPECT_EQ(screen.show(cells, hidden), screen.caps().moveTo[cellIndex(4, 73)] + second)
+                << kind.name << " at second " << second;
             EXPECT_TRUE(screen.matches()) << kind.name;
         }
-        write(cells, 4, 69, "8:00", makeAttribute(14, 0));  // a new minute: three digits change
-        EXPECT_LE(screen.show(cells, hidden).size(), 10u) << kind.name;
+        write(cells, 4, 66, "09:08:00", makeAttribute(14, 0));  // a new minute: two digits change
+        EXPECT_EQ(screen.show(cells, hidden), screen.caps().moveTo[cellIndex(4, 70)] + "8:00") << kind.name;
         EXPECT_TRUE(screen.matches()) << kind.name;
+    }
+}
+
+TEST(RendererTest, TextWrittenByOthersAtTheCursorDoesNotMoveTheClock) {
+    // A kernel message on a console goes out at the terminal's cursor, wherever the
+    // program's last frame left it, and leaves the cursor after it.
+    for (const bool cursorShown : {false, true}) {
+        for (const TerminalKind& kind : Kinds) {
+            ModelScreen screen = screenOf(kind);
+            ScreenCells cells = mainScreenLike();
+            const CursorState cursor{17, 12, cursorShown};
+            screen.show(cells, cursor);
+            write(cells, 4, 73, "6", makeAttribute(14, 0));
+            screen.show(cells, cursor);
+            screen.foreignText("\r\n[  12.345678] sysrq: HELP\r\n");
+            const int foreignRow = screen.model().cursorRow() - 1;
+            write(cells, 4, 73, "7", makeAttribute(14, 0));
+            screen.show(cells, cursor);
+            EXPECT_EQ(textAt(screen.model(), 4, 66, 8), "09:07:07") << kind.name << " cursor " << cursorShown;
+            EXPECT_EQ(textAt(screen.model(), foreignRow, 1, 25), "[  12.345678] sysrq: HELP") << kind.name;
+            write(cells, 4, 72, "10", makeAttribute(14, 0));
+            screen.show(cells, cursor);
+            EXPECT_EQ(textAt(screen.model(), 4, 66, 8), "09:07:10") << kind.name << " cursor " << cursorShown;
+            // A full draw makes the screen whole again.
+            screen.forget();
+            screen.show(cells, cursor);
+            EXPECT_TRUE(screen.matches()) << kind.name;
+        }
     }
 }
 
