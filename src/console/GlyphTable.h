@@ -9,6 +9,10 @@ namespace leavemsg {
 // The Unicode glyph of each code page 437 code. Code 0 shows as a blank cell.
 extern const std::array<char32_t, 256> Cp437Glyphs;
 
+// For a terminal whose character set is not UTF-8 (see GlyphTable.cpp).
+extern const std::array<char, 256> Cp437AsciiLookAlikes;
+extern const std::array<char, 256> Cp437LineDrawingLetters;
+
 char32_t glyphOf(unsigned char code);
 // The code page 437 code of a Unicode character, if the code page has it.
 std::optional<unsigned char> cp437CodeOf(char32_t character);

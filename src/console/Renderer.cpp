@@ -1,7 +1,9 @@
 #include "console/Renderer.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "console/GlyphTable.h"
 
@@ -14,31 +16,32 @@ constexpr int LastCell = ScreenCellCount - 1;
 int rowOf(int index) { return index / ScreenColumns; }
 int columnOf(int index) { return index % ScreenColumns; }
 
-// The bytes of each code page 437 glyph, as UTF-8 and as the ASCII a terminal
-// without UTF-8 can show (the rest there as '?').
-using GlyphBytes = std::array<std::string, 256>;
+// What shows a cell's glyph: its bytes, and whether they go out in the terminal's line drawing.
+struct GlyphBytes {
+    std::string_view bytes;
+    bool lineDrawing = false;
+};
 
-const GlyphBytes& glyphBytes(bool utf8) {
-    static const GlyphBytes utf8Glyphs = [] {
-        GlyphBytes table;
-        for (int code = 0; code < 256; ++code) table[code] = utf8Of(glyphOf(static_cast<unsigned char>(code)));
-        return table;
+const std::array<std::string, 256>& utf8Glyphs() {
+    static const std::array<std::string, 256> table = [] {
+        std::array<std::string, 256> glyphs;
+        for (int code = 0; code < 256; ++code) glyphs[code] = utf8Of(glyphOf(static_cast<unsigned char>(code)));
+        return glyphs;
     }();
-    static const GlyphBytes asciiGlyphs = [] {
-        GlyphBytes table;
-        for (int code = 0; code < 256; ++code) {
-            table[code] = code == 0 ? " " : (code >= 32 && code < 127) ? std::string(1, static_cast<char>(code)) : "?";
-        }
-        return table;
-    }();
-    return utf8 ? utf8Glyphs : asciiGlyphs;
+    return table;
 }
 
-// Text in the colour of its background cannot be seen on the colour screen;
-// a terminal without colours shows a blank there too, so masked input stays hidden.
-const std::string& glyphOfCell(const Cell& cell, const TerminalCapabilities& caps) {
+// UTF-8 where the character set is; otherwise the terminal's line drawing where it has the
+// line, else the nearest ASCII look-alike. Text in the colour of its background cannot be
+// seen on the colour screen; a terminal without colours shows a blank there too, so masked
+// input stays hidden.
+GlyphBytes glyphOfCell(const Cell& cell, const TerminalCapabilities& caps) {
     const bool hidden = !caps.hasColours() && cell.foreground() == cell.background();
-    return glyphBytes(caps.utf8)[hidden ? ' ' : cell.character];
+    const unsigned char code = hidden ? ' ' : cell.character;
+    if (caps.utf8) return {utf8Glyphs()[code]};
+    const auto letter = static_cast<unsigned char>(Cp437LineDrawingLetters[code]);
+    if (letter != 0 && !caps.lineDrawing[letter].empty()) return {caps.lineDrawing[letter], true};
+    return {std::string_view(&Cp437AsciiLookAlikes[code], 1)};
 }
 
 std::string repeatedText(const std::string& piece, int times) {
@@ -71,11 +74,12 @@ std::string cursorMove(const TerminalCapabilities& caps, const ShownTerminal& sh
     if (!caps.oneRight.empty() && caps.oneRight.size() * distance < best.size()) {
         consider(repeatedText(caps.oneRight, distance));
     }
-    if (shown.cellsKnown && shown.pen) {
+    if (shown.cellsKnown && shown.pen && shown.lineDrawingOn == false) {
         std::string rewrite;
         for (int index = *from; index < to && rewrite.size() < best.size(); ++index) {
-            if (penOf(shown.cells[index], caps) != *shown.pen) return best;
-            rewrite += glyphOfCell(shown.cells[index], caps);
+            const GlyphBytes glyph = glyphOfCell(shown.cells[index], caps);
+            if (penOf(shown.cells[index], caps) != *shown.pen || glyph.lineDrawing) return best;
+            rewrite += glyph.bytes;
         }
         consider(std::move(rewrite));
     }
@@ -109,15 +113,32 @@ std::string penChange(const TerminalCapabilities& caps, const std::optional<Pen>
     return out;
 }
 
+// Whether the terminal's line drawing is on after its sgr0: off where sgr0 holds rmacs.
+std::optional<bool> lineDrawingAfterExitAttributes(const TerminalCapabilities& caps) {
+    if (caps.utf8) return false;
+    if (!caps.exitLineDrawing.empty() && caps.exitAttributes.find(caps.exitLineDrawing) != std::string::npos) return false;
+    return std::nullopt;
+}
+
+void exitAttributes(const TerminalCapabilities& caps, Frame& frame) {
+    frame.bytes += caps.exitAttributes;
+    frame.shown.pen = Pen{};
+    frame.shown.lineDrawingOn = lineDrawingAfterExitAttributes(caps);
+}
+
+// Turns the terminal's line drawing on or off for the next glyph.
+void useLineDrawing(const TerminalCapabilities& caps, Frame& frame, bool on) {
+    if (caps.utf8 || frame.shown.lineDrawingOn == on) return;
+    frame.bytes += on ? caps.enterLineDrawing : caps.exitLineDrawing;
+    frame.shown.lineDrawingOn = on;
+}
+
 // Moves the cursor to `to` in the frame being built.
 void moveCursorTo(const TerminalCapabilities& caps, Frame& frame, int to) {
     ShownTerminal& shown = frame.shown;
     if (shown.cursorCell == to) return;
     // Without msgr the attributes must be off while the cursor moves.
-    if (!caps.moveInAttributes && !caps.exitAttributes.empty() && shown.pen != Pen{}) {
-        frame.bytes += caps.exitAttributes;
-        shown.pen = Pen{};
-    }
+    if (!caps.moveInAttributes && !caps.exitAttributes.empty() && shown.pen != Pen{}) exitAttributes(caps, frame);
     frame.bytes += cursorMove(caps, shown, to);
     shown.cursorCell = to;
 }
@@ -159,8 +180,12 @@ Frame renderFrame(const TerminalCapabilities& caps, const ShownTerminal& shown, 
         now.cursorShown = false;
     }
     if (everyCell) {
-        out += caps.exitAttributes;
-        now.pen = caps.exitAttributes.empty() ? std::nullopt : std::optional<Pen>(Pen{});
+        if (caps.exitAttributes.empty()) {
+            now.pen.reset();
+            now.lineDrawingOn = caps.utf8 ? std::optional<bool>(false) : std::nullopt;
+        } else {
+            exitAttributes(caps, frame);
+        }
         out += caps.clearScreen;
         now.cursorCell = caps.clearScreen.empty() ? std::nullopt : std::optional<int>(0);
     }
@@ -177,15 +202,24 @@ Frame renderFrame(const TerminalCapabilities& caps, const ShownTerminal& shown, 
 
         moveCursorTo(caps, frame, index);
         const Pen pen = penOf(cell, caps);
-        out += penChange(caps, now.pen, pen);
+        const std::string change = penChange(caps, now.pen, pen);
+        // An sgr0 in the change may end the line drawing too.
+        if (!caps.exitAttributes.empty() && change.starts_with(caps.exitAttributes)) {
+            now.lineDrawingOn = lineDrawingAfterExitAttributes(caps);
+        }
+        out += change;
         now.pen = pen;
+        const GlyphBytes glyph = glyphOfCell(cell, caps);
+        useLineDrawing(caps, frame, glyph.lineDrawing);
         if (guardCorner) out += caps.autoMarginsOff;
-        out += glyphOfCell(cell, caps);
+        out += glyph.bytes;
         if (guardCorner) out += caps.autoMarginsOn;
         // After the last column the cursor waits to wrap: its place is not one to move from.
         now.cursorCell = columnOf(index) == ScreenColumns - 1 ? std::nullopt : std::optional<int>(index + 1);
     }
     now.cellsKnown = true;
+    // Between frames the terminal's own characters are in force, for whatever else it shows.
+    useLineDrawing(caps, frame, false);
 
     if (cursor.visible) {
         moveCursorTo(caps, frame, cellIndex(cursor.row, cursor.column));
@@ -197,20 +231,56 @@ Frame renderFrame(const TerminalCapabilities& caps, const ShownTerminal& shown, 
     return frame;
 }
 
-Frame renderNotice(const TerminalCapabilities& caps, std::string_view text, int windowColumns) {
+namespace {
+
+std::vector<std::string_view> wrappedLines(std::string_view text, int width) {
+    std::vector<std::string_view> lines;
+    const auto room = static_cast<std::size_t>(std::max(width, 1));
+    while (!text.empty()) {
+        std::size_t length = std::min(text.size(), room);
+        if (length < text.size()) {
+            // Break after the last blank that fits; a word longer than the line is cut.
+            const std::size_t blank = text.substr(0, room + 1).rfind(' ');
+            if (blank != std::string_view::npos && blank > 0) length = blank;
+        }
+        lines.push_back(text.substr(0, length));
+        text.remove_prefix(length);
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    }
+    return lines;
+}
+
+}  // namespace
+
+Frame renderNotice(const TerminalCapabilities& caps, std::string_view text, int windowColumns, int windowRows) {
     Frame frame;
-    frame.bytes = caps.exitAttributes + caps.clearScreen + caps.hideCursor + caps.moveTo[0];
-    frame.bytes += text.substr(0, static_cast<std::size_t>(std::max(windowColumns, 0)));
-    frame.shown.pen = caps.exitAttributes.empty() ? std::nullopt : std::optional<Pen>(Pen{});
+    exitAttributes(caps, frame);
+    if (caps.exitAttributes.empty()) frame.shown.pen.reset();
+    frame.bytes += caps.clearScreen + caps.hideCursor;
+    const std::vector<std::string_view> lines = wrappedLines(text, std::min(windowColumns, ScreenColumns));
+    const int rows = std::min({static_cast<int>(lines.size()), windowRows, ScreenRows});
+    for (int row = 0; row < rows; ++row) {
+        frame.bytes += caps.moveTo[cellIndex(row + 1, 1)];
+        frame.bytes += lines[static_cast<std::size_t>(row)];
+    }
     frame.shown.cursorShown = false;
     return frame;
 }
 
-std::string takeOverBytes(const TerminalCapabilities& caps) { return caps.enterFullScreen; }
+std::string takeOverBytes(const TerminalCapabilities& caps) {
+    std::string out = caps.enterFullScreen + caps.keypadTransmit;
+    if (!caps.utf8) out += caps.enableLineDrawing;
+    return out;
+}
 
 std::string giveBackBytes(const TerminalCapabilities& caps) {
-    std::string out = caps.exitAttributes + caps.showCursor;
-    out += caps.exitFullScreen.empty() ? caps.moveTo[cellIndex(ScreenRows, 1)] : caps.exitFullScreen;
+    std::string out = caps.exitAttributes;
+    if (!caps.exitAttributes.empty() && caps.hasColours()) {
+        out += caps.foreground[7] + caps.background[0];
+    }
+    out += caps.clearScreen + caps.exitAttributes;
+    if (!caps.utf8) out += caps.exitLineDrawing;
+    out += caps.showCursor + caps.keypadLocal + caps.exitFullScreen;
     return out;
 }
 

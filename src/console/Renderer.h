@@ -30,6 +30,7 @@ struct ShownTerminal {
     std::optional<Pen> pen;           // the attributes in force, if known
     std::optional<int> cursorCell;    // the cell the terminal's cursor is on (by cellIndex), if known
     std::optional<bool> cursorShown;  // whether the cursor is visible, if known
+    std::optional<bool> lineDrawingOn;  // whether the terminal's line drawing is in force, if known
 };
 
 struct Frame {
@@ -50,13 +51,16 @@ Pen penOf(const Cell& cell, const TerminalCapabilities& caps);
 Frame renderFrame(const TerminalCapabilities& caps, const ShownTerminal& shown, const ScreenCells& wanted,
                   CursorState cursor);
 
-// A one-line notice on an otherwise blank screen, cursor hidden (for a window
-// too small for the screen). The next frame redraws everything.
-Frame renderNotice(const TerminalCapabilities& caps, std::string_view text, int windowColumns);
+// A notice on an otherwise blank screen, cursor hidden (for a window too small
+// for the screen): its words wrapped to the window's width, as many lines as
+// its rows hold. The next frame redraws everything.
+Frame renderNotice(const TerminalCapabilities& caps, std::string_view text, int windowColumns, int windowRows);
 
-// What a terminal is sent when the program takes it over, and what gives it
-// back: plain attributes, the cursor shown, the shell's screen again (or, with
-// no alternate screen, the cursor on the last row for the shell's prompt).
+// What a terminal is sent when the program takes it over (the alternate screen
+// where there is one, the keypad's own sequences, the line drawing where it is
+// used), and what gives it back on every way out: the screen cleared to white
+// on black with the cursor at the top, plain attributes, the cursor shown, the
+// keypad as it was, and the shell's screen again where there is an alternate one.
 std::string takeOverBytes(const TerminalCapabilities& caps);
 std::string giveBackBytes(const TerminalCapabilities& caps);
 

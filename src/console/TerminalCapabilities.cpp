@@ -73,6 +73,19 @@ void readColours(TerminalCapabilities& caps) {
     }
 }
 
+// acsc lists pairs: a VT100 line-drawing letter, then what this terminal shows it with.
+void readLineDrawing(TerminalCapabilities& caps) {
+    caps.enterLineDrawing = fixed("smacs");
+    caps.exitLineDrawing = fixed("rmacs");
+    const char* pairs = stringCapability("acsc");
+    if (pairs == nullptr || caps.enterLineDrawing.empty() || caps.exitLineDrawing.empty()) return;
+    caps.enableLineDrawing = fixed("enacs");
+    for (const char* at = pairs; at[0] != '\0' && at[1] != '\0'; at += 2) {
+        const auto letter = static_cast<unsigned char>(at[0]);
+        if (letter < caps.lineDrawing.size()) caps.lineDrawing[letter] = std::string(1, at[1]);
+    }
+}
+
 TerminalCapabilities readCurrentTerminal() {
     TerminalCapabilities caps;
     caps.exitAttributes = fixed("sgr0");
@@ -107,7 +120,10 @@ TerminalCapabilities readCurrentTerminal() {
     caps.showCursor = fixed("cnorm");
     caps.enterFullScreen = fixed("smcup");
     caps.exitFullScreen = fixed("rmcup");
+    caps.keypadTransmit = fixed("smkx");
+    caps.keypadLocal = fixed("rmkx");
     caps.ringBell = fixed("bel");
+    readLineDrawing(caps);
     return caps;
 }
 

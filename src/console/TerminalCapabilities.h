@@ -15,7 +15,7 @@ namespace leavemsg {
 // one of these for any terminal type and replay what is drawn with it.
 // An empty string is a capability the terminal lacks.
 struct TerminalCapabilities {
-    bool utf8 = true;  // glyphs go out as UTF-8; otherwise as ASCII, '?' for the rest
+    bool utf8 = true;  // glyphs go out as UTF-8; otherwise in the terminal's line drawing and ASCII
 
     // Colours by the PC's numbers: foreground 0-15, background 0-7. Bright
     // foregrounds (8-15) are filled in only for terminals of 16 colours or more;
@@ -47,7 +47,17 @@ struct TerminalCapabilities {
     std::string showCursor;    // cnorm
     std::string enterFullScreen;  // smcup: the alternate screen where there is one
     std::string exitFullScreen;   // rmcup
+    std::string keypadTransmit;   // smkx: the keypad sends its own sequences (keypad Enter is ESC O M)
+    std::string keypadLocal;      // rmkx
     std::string ringBell;         // bel
+
+    // The terminal's own line drawing, for output that is not UTF-8: the bytes that show each
+    // VT100 line-drawing character (acsc, by its letter: 'q' a horizontal line, 'l' the
+    // top-left corner, ...), empty where the terminal has none; between smacs and rmacs.
+    std::array<std::string, 128> lineDrawing;
+    std::string enterLineDrawing;    // smacs
+    std::string exitLineDrawing;     // rmacs
+    std::string enableLineDrawing;   // enacs: sent once at the start where the terminal needs it
 
     bool hasColours() const { return !foreground[0].empty() && !background[0].empty(); }
     bool brightAsColours() const { return !foreground[8].empty(); }

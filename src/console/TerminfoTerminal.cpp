@@ -23,6 +23,7 @@
 
 #include "console/Clock.h"
 #include "console/KeyDecoder.h"
+#include "console/OutputBacklog.h"
 #include "console/Renderer.h"
 #include "console/TerminalCapabilities.h"
 #include "files/FileDescriptor.h"
@@ -37,6 +38,16 @@ constexpr const char* TooSmallNotice = "Please make this window at least 80 colu
 constexpr double ClockTicksPerSecond = 18.2;
 constexpr long ToneClockHz = 1193180;  // the PC timer that the console's tone divides
 constexpr std::size_t InputChunk = 256;
+// How long the way out waits for a terminal that does not take its give-back bytes at once.
+constexpr int GiveBackWaitMs = 250;
+
+// Signals whose default action ends the program: they end it in order once the
+// terminal is back (see onTerminationSignal), the real-time signals as well.
+constexpr std::array TerminationSignals = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT,  SIGUSR1, SIGUSR2, SIGALRM,
+                                           SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,  SIGSTKFLT, SIGPIPE};
+// Signals of a fault in the program itself: the terminal is put back, then the
+// signal takes its default course (a core dump where one is made).
+constexpr std::array FaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 // Signal plumbing. A handler may only set flags, write to a pipe and put the
 // terminal back, so these few values live at file scope where the handlers
@@ -47,6 +58,8 @@ volatile std::sig_atomic_t resizePending = 0;
 volatile std::sig_atomic_t continuedPending = 0;  // the program was stopped and has been continued
 volatile std::sig_atomic_t inWait = 0;            // in readKey or pause, where the flags are looked at
 int wakeFd = -1;                                  // write end of the pipe that wakes a wait
+int outputFd = STDOUT_FILENO;                     // where the terminal is written, without waiting
+int outputFlagsToRestore = -1;                    // standard output's own flags, where it was made non-blocking
 // What putting the terminal back takes: the modes from before the program,
 // and the bytes that leave its screen.
 termios shellModes{};
@@ -55,12 +68,13 @@ std::size_t giveBackLength = 0;
 std::terminate_handler previousTerminate = nullptr;
 }  // namespace signalState
 
-// Async-signal-safe: a write and a tcsetattr.
+// Async-signal-safe: a write that does not wait, a tcsetattr and an fcntl.
 void giveTerminalBack() {
-    if (::write(STDOUT_FILENO, signalState::giveBack.data(), signalState::giveBackLength) < 0) {
-        // The terminal may be gone; the modes are still put back.
+    if (::write(signalState::outputFd, signalState::giveBack.data(), signalState::giveBackLength) < 0) {
+        // The terminal may be gone, or its output stopped; the modes are still put back.
     }
     ::tcsetattr(STDIN_FILENO, TCSANOW, &signalState::shellModes);
+    if (signalState::outputFlagsToRestore >= 0) ::fcntl(STDOUT_FILENO, F_SETFL, signalState::outputFlagsToRestore);
 }
 
 void wakeWaits() {
@@ -139,11 +153,11 @@ void onTerminate() {
     std::abort();
 }
 
-// The glyphs go out as UTF-8. Only the character type is taken from the
-// environment, so numbers keep the C form; a locale that is not UTF-8 gives way to C.UTF-8.
-bool chooseUtf8CharacterType() {
+// Output follows the locale's character set, as terminal programs do: UTF-8, or
+// else the terminal's own line drawing and ASCII. Only the character type is
+// taken from the environment, so numbers keep the C form.
+bool characterSetIsUtf8() {
     std::setlocale(LC_CTYPE, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
@@ -172,6 +186,46 @@ TerminalCapabilities capabilitiesOfThisTerminal(bool utf8) {
     if (!caps) throw std::runtime_error("cannot use this terminal (check TERM)");
     return std::move(*caps);
 }
+
+// The terminal opened once more for writing, on an open file of its own, so its
+// writes can be non-blocking without changing the flags of standard input and
+// output, which the shell shares. Where it cannot be opened again, standard
+// output itself is made non-blocking while the program runs.
+class TerminalOutput {
+public:
+    TerminalOutput() {
+        fd_ = ::open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0) {
+            if (const char* name = ::ttyname(STDOUT_FILENO)) fd_ = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        }
+        if (fd_ < 0 || !::isatty(fd_)) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = STDOUT_FILENO;
+            const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+            if (flags < 0 || ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) != 0) {
+                throw std::system_error(errno, std::generic_category(), "cannot write to the terminal without waiting");
+            }
+            signalState::outputFlagsToRestore = flags;
+        }
+        signalState::outputFd = fd_;
+    }
+    ~TerminalOutput() {
+        signalState::outputFd = STDOUT_FILENO;
+        if (fd_ != STDOUT_FILENO) {
+            ::close(fd_);
+        } else if (signalState::outputFlagsToRestore >= 0) {
+            ::fcntl(STDOUT_FILENO, F_SETFL, signalState::outputFlagsToRestore);
+            signalState::outputFlagsToRestore = -1;
+        }
+    }
+    TerminalOutput(const TerminalOutput&) = delete;
+    TerminalOutput& operator=(const TerminalOutput&) = delete;
+
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
 
 class WakePipe {
 public:
@@ -212,9 +266,11 @@ public:
 
     void install(int signal, void (*handler)(int), int flags) {
         struct sigaction action {};
-        action.sa_handler = handler;
-        action.sa_flags = flags;
         sigemptyset(&action.sa_mask);
+        action.sa_handler = handler;
+        // Every ending signal waits while one is handled, so the terminal is put back once.
+        for (int ending : TerminationSignals) sigaddset(&action.sa_mask, ending);
+        action.sa_flags = flags;
         Saved earlier{signal, {}};
         if (::sigaction(signal, &action, &earlier.action) == 0) saved_.push_back(earlier);
     }
@@ -234,9 +290,7 @@ public:
         signalState::shellModes = shellModes;
         signalState::giveBackLength = std::min(giveBack.size(), signalState::giveBack.size());
         std::memcpy(signalState::giveBack.data(), giveBack.data(), signalState::giveBackLength);
-        for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-            handlers_.install(signal, onFatalSignal, SA_RESETHAND);
-        }
+        for (int signal : FaultSignals) handlers_.install(signal, onFatalSignal, SA_RESETHAND);
         signalState::previousTerminate = std::set_terminate(onTerminate);
     }
     ~GiveBackOnEveryExit() { std::set_terminate(signalState::previousTerminate); }
@@ -256,7 +310,11 @@ public:
         signalState::resizePending = 0;
         signalState::continuedPending = 0;
         signalState::inWait = 0;
-        for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) handlers_.install(signal, onTerminationSignal, 0);
+        for (int signal : TerminationSignals) handlers_.install(signal, onTerminationSignal, 0);
+        for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) handlers_.install(signal, onTerminationSignal, 0);
+        // A file grown past the file-size limit is then the write failure that the
+        // file code reports, not an end in the middle of a record.
+        handlers_.install(SIGXFSZ, SIG_IGN, 0);
         handlers_.install(SIGWINCH, onResizeSignal, SA_RESTART);
         handlers_.install(SIGTSTP, onStopSignal, SA_RESTART);
         handlers_.install(SIGCONT, onContinueSignal, SA_RESTART);
@@ -327,32 +385,63 @@ timespec timespecOf(std::chrono::nanoseconds length) {
 struct TerminfoTerminal::Impl {
     Impl() { takeResize(); }
 
-    // Bytes to the terminal, all of them, in as few writes as the terminal takes.
-    void writeOut(std::string_view bytes) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t count = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    // Writes what the terminal takes now, without waiting; the rest stays in the backlog.
+    void flushOutput() {
+        while (!backlog.empty()) {
+            const std::string_view bytes = backlog.pending();
+            const ssize_t count = ::write(output.fd(), bytes.data(), bytes.size());
             if (count > 0) {
-                done += static_cast<std::size_t>(count);
+                backlog.written(static_cast<std::size_t>(count));
             } else if (count < 0 && errno == EINTR) {
                 WaitSpan::throwIfTerminationRequested();
             } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                pollfd output{STDOUT_FILENO, POLLOUT, 0};
-                ::poll(&output, 1, -1);
-                WaitSpan::throwIfTerminationRequested();
+                return;  // its output is stopped or slow: the wait goes on watching for room
             } else {
                 throw TerminationRequested(SIGHUP);  // the terminal has gone away
             }
         }
     }
 
+    bool outputHasRoom() const {
+        pollfd out{output.fd(), POLLOUT, 0};
+        return ::poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) != 0;
+    }
+
+    // The bytes that leave the terminal as the program found it, with whatever still
+    // waits before them; the way out waits a moment for a terminal that is slow to take them.
+    void giveBack() {
+        if (backlog.dropped()) backlog.redrawStarts();  // the give-back clears whatever is shown
+        backlog.add(giveBackBytes(caps));
+        const auto end = steady_clock::now() + std::chrono::milliseconds(GiveBackWaitMs);
+        for (;;) {
+            try {
+                flushOutput();
+            } catch (const TerminationRequested&) {
+                return;  // the way out is taken already
+            }
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - steady_clock::now());
+            if (backlog.empty() || left.count() <= 0) return;
+            pollfd out{output.fd(), POLLOUT, 0};
+            ::poll(&out, 1, static_cast<int>(left.count()));
+        }
+    }
+
     void takeResize() {
         signalState::resizePending = 0;
         const auto size = windowSize();
+        const bool fitted = fits;
         fits = !size || (size->ws_row >= ScreenRows && size->ws_col >= ScreenColumns);
         windowColumns = size ? size->ws_col : ScreenColumns;
+        windowRows = size ? size->ws_row : ScreenRows;
         shown.cellsKnown = false;
         noticeShown = false;
+        // Keys typed while the notice showed were typed at no screen: they are dropped.
+        if (fits && !fitted) dropTypedKeys();
+    }
+
+    void dropTypedKeys() {
+        ::tcflush(STDIN_FILENO, TCIFLUSH);
+        decoder.clear();
     }
 
     // After a stop the terminal may be in any state: the modes and the
@@ -360,7 +449,7 @@ struct TerminfoTerminal::Impl {
     void takeContinue() {
         signalState::continuedPending = 0;
         modes.apply();
-        pendingOutput.insert(0, takeOverBytes(caps));
+        backlog.add(takeOverBytes(caps));
         shown = ShownTerminal{};
         takeResize();
     }
@@ -373,23 +462,41 @@ struct TerminfoTerminal::Impl {
         show(cells, cursor);
     }
 
-    // One write: a bell asked for since the last frame, then the frame.
+    // Bytes left waiting go out as the terminal takes them; after a drop the
+    // screen is drawn again in full as soon as it takes bytes again.
+    void keepOutputGoing(const ScreenCells& cells, CursorState cursor) {
+        if (backlog.dropped()) {
+            show(cells, cursor);
+        } else if (!backlog.empty()) {
+            flushOutput();
+        }
+    }
+
+    bool outputWaits() const { return !backlog.empty() || backlog.dropped(); }
+
+    // A bell asked for since the last frame, then the frame, written as far as the
+    // terminal takes them now.
     void show(const ScreenCells& cells, CursorState cursor) {
+        if (backlog.dropped()) {
+            if (!outputHasRoom()) return;
+            backlog.redrawStarts();
+            backlog.add(takeOverBytes(caps));
+            shown = ShownTerminal{};
+            noticeShown = false;
+        }
         if (!fits) {
             if (!noticeShown) {
-                const Frame notice = renderNotice(caps, TooSmallNotice, windowColumns);
-                pendingOutput += notice.bytes;
+                const Frame notice = renderNotice(caps, TooSmallNotice, windowColumns, windowRows);
+                backlog.add(notice.bytes);
                 shown = notice.shown;
                 noticeShown = true;
             }
         } else {
             Frame frame = renderFrame(caps, shown, cells, cursor);
-            pendingOutput += frame.bytes;
+            backlog.add(frame.bytes);
             shown = std::move(frame.shown);
         }
-        if (pendingOutput.empty()) return;
-        writeOut(pendingOutput);
-        pendingOutput.clear();
+        flushOutput();
     }
 
     void readInput() {
@@ -409,12 +516,18 @@ struct TerminfoTerminal::Impl {
     }
 
     // Sleeps until a signal comes, or (as asked) input or the second timer, or
-    // until the timeout (none: no limit) passes.
+    // until the timeout (none: no limit) passes; and while output waits, until
+    // the terminal has room for it.
     enum class Wake { OnInput, OnNothingElse };
     void sleep(Wake wake, std::optional<std::chrono::nanoseconds> timeout) {
-        std::array<pollfd, 2> fds = {pollfd{wakePipe.readEnd(), POLLIN, 0}, pollfd{STDIN_FILENO, POLLIN, 0}};
         const bool withInput = wake != Wake::OnNothingElse;
-        const nfds_t count = withInput ? 2 : 1;
+        std::array<pollfd, 3> fds{};
+        nfds_t count = 0;
+        fds[count++] = pollfd{wakePipe.readEnd(), POLLIN, 0};
+        const nfds_t input = withInput ? count++ : fds.size();
+        if (withInput) fds[input] = pollfd{STDIN_FILENO, POLLIN, 0};
+        const nfds_t out = outputWaits() ? count++ : fds.size();
+        if (out < fds.size()) fds[out] = pollfd{output.fd(), POLLOUT, 0};
         const timespec limit = timespecOf(timeout.value_or(std::chrono::nanoseconds(0)));
         const int ready = ::ppoll(fds.data(), count, timeout ? &limit : nullptr, nullptr);
         if (ready < 0) {
@@ -424,16 +537,17 @@ struct TerminfoTerminal::Impl {
         if (fds[0].revents != 0) wakePipe.drain();
         if (!withInput) return;
         // A terminal that went away would make every poll return at once.
-        if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw TerminationRequested(SIGHUP);
-        if ((fds[1].revents & POLLIN) != 0) readInput();
+        if ((fds[input].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw TerminationRequested(SIGHUP);
+        if ((fds[input].revents & POLLIN) != 0) readInput();
     }
 
-    // Members in the order they must start: the character type, the modes and
+    // Members in the order they must start: the character set, the modes and
     // capabilities before anything can put the terminal back, the handlers
     // before the modes change, the screen taken over last.
-    const bool utf8 = chooseUtf8CharacterType();
+    const bool utf8 = characterSetIsUtf8();
     const termios shellModes = currentModes();
     const TerminalCapabilities caps = capabilitiesOfThisTerminal(utf8);
+    TerminalOutput output;
     WakePipe wakePipe;
     GiveBackOnEveryExit giveBackGuard{shellModes, giveBackBytes(caps)};
     TerminalSignals terminalSignals;
@@ -444,9 +558,14 @@ struct TerminfoTerminal::Impl {
     steady_clock::time_point lastInputAt{};
     WallClockTime lastKeyReadEnd{};  // when readKey last returned, on the wall clock
     ShownTerminal shown;
-    std::string pendingOutput = takeOverBytes(caps);
+    OutputBacklog backlog = [this] {
+        OutputBacklog bytes;
+        bytes.add(takeOverBytes(caps));
+        return bytes;
+    }();
     bool fits = true;
     int windowColumns = ScreenColumns;
+    int windowRows = ScreenRows;
     bool noticeShown = false;
 };
 
@@ -454,14 +573,8 @@ bool TerminfoTerminal::streamsAreTerminals() { return ::isatty(STDIN_FILENO) && 
 
 TerminfoTerminal::TerminfoTerminal() : impl_(std::make_unique<Impl>()) {}
 
-TerminfoTerminal::~TerminfoTerminal() {
-    // The bytes that give the terminal back; the modes follow as the members go.
-    Impl& terminal = *impl_;
-    terminal.pendingOutput += giveBackBytes(terminal.caps);
-    if (::write(STDOUT_FILENO, terminal.pendingOutput.data(), terminal.pendingOutput.size()) < 0) {
-        // The terminal may be gone already.
-    }
-}
+// The bytes that give the terminal back; the modes follow as the members go.
+TerminfoTerminal::~TerminfoTerminal() { impl_->giveBack(); }
 
 Key TerminfoTerminal::readKey(const ScreenCells& cells, CursorState cursor, KeyWait wait) {
     Impl& terminal = *impl_;
@@ -479,7 +592,11 @@ Key TerminfoTerminal::readKey(const ScreenCells& cells, CursorState cursor, KeyW
     terminal.show(cells, cursor);
     for (;;) {
         terminal.takeSignals(cells, cursor);
-        if (auto key = terminal.decoder.next()) return done(*key);
+        terminal.keepOutputGoing(cells, cursor);
+        if (auto key = terminal.decoder.next()) {
+            if (terminal.fits) return done(*key);
+            continue;  // typed while the window is too small, at no screen: dropped
+        }
 
         std::optional<std::chrono::nanoseconds> timeout;
         if (terminal.decoder.waitingForMore()) {
@@ -511,6 +628,7 @@ void TerminfoTerminal::pause(const ScreenCells& cells, CursorState cursor, std::
     terminal.show(cells, cursor);
     for (;;) {
         terminal.takeSignals(cells, cursor);
+        terminal.keepOutputGoing(cells, cursor);
         const auto left = end - steady_clock::now();
         if (left <= std::chrono::nanoseconds(0)) break;
         terminal.sleep(Impl::Wake::OnNothingElse, left);  // keys stay queued for the next read
@@ -518,15 +636,12 @@ void TerminfoTerminal::pause(const ScreenCells& cells, CursorState cursor, std::
     span.leave();
 }
 
-void TerminfoTerminal::discardPendingKeys() {
-    ::tcflush(STDIN_FILENO, TCIFLUSH);
-    impl_->decoder.clear();
-}
+void TerminfoTerminal::discardPendingKeys() { impl_->dropTypedKeys(); }
 
 // The bell goes out with the next frame, which follows at once: every beep
 // comes just before the program waits.
 void TerminfoTerminal::beep() {
-    impl_->pendingOutput += impl_->caps.ringBell.empty() ? std::string("\a") : impl_->caps.ringBell;
+    impl_->backlog.add(impl_->caps.ringBell.empty() ? std::string("\a") : impl_->caps.ringBell);
 }
 
 void TerminfoTerminal::playTone(int frequencyHz, int clockTicks) {

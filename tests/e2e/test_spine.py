@@ -128,11 +128,16 @@ class SpineTest(ProgramTest):
         self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
         self.assertEqual(result.stdout, "")
 
-    def test_a_locale_that_is_not_utf8_still_shows_the_glyphs(self):
+    def test_a_locale_that_is_not_utf8_draws_the_frame_in_the_terminals_line_drawing(self):
+        # No UTF-8 goes to a terminal the locale does not say is UTF-8: the frame is drawn in
+        # the terminal's own line drawing (single lines), which tmux keeps as the VT100
+        # letters of its line-drawing set (l q w k: corner, line, tee, corner).
         self.write("USR.SCR", plain_splash())
         s = self.start(env={"LC_ALL": "C", "LANG": "C"})
         rows = s.wait_for(lambda r: "LEAVE A MESSAGE" in r[3], timeout=15, what="the main screen")
-        self.assertEqual(rows[2][4:75], FRAME[3])
+        self.assertEqual(rows[2][4:75], "l" + "q" * 24 + "w" + "q" * 17 + "w" + "q" * 26 + "k")
+        self.assertTrue(all(ord(c) < 128 for row in rows for c in row), "only ASCII is shown")
+        self.assertIn("\x0el" + "q" * 24 + "w", s.screen(colours=True), "in the line-drawing set")
 
     def test_a_too_small_window_shows_a_notice_until_it_fits_again(self):
         s = self.start_at_main_screen()

@@ -96,7 +96,11 @@ void TerminalModel::control(unsigned char byte) {
         case '\n':
             lineFeed();
             break;
-        case 0x0f:  // shift in: the normal character set, which is the only one used
+        case 0x0e:  // shift out: the G1 character set
+            shiftedOut_ = true;
+            break;
+        case 0x0f:  // shift in: the G0 character set
+            shiftedOut_ = false;
             break;
         default:
             error("control character", std::string(1, static_cast<char>(byte)));
@@ -111,9 +115,16 @@ void TerminalModel::escape(std::string_view bytes, std::size_t& at) {
         return;
     }
     const char next = bytes[at + 1];
-    if (next == '(' || next == ')') {  // character set designation: only ASCII (B) is expected
-        if (at + 2 >= bytes.size() || bytes[at + 2] != 'B') error("character set", bytes.substr(start, 3));
+    if (next == '(' || next == ')') {  // character set designation: ASCII (B) or the line drawing (0)
+        const char set = at + 2 < bytes.size() ? bytes[at + 2] : 0;
+        if (set != 'B' && set != '0') error("character set", bytes.substr(start, 3));
+        (next == '(' ? g0LineDrawing_ : g1LineDrawing_) = set == '0';
         at += 3;
+        return;
+    }
+    if (next == '=' || next == '>') {  // the keypad's application and numeric modes
+        keypadTransmit_ = next == '=';
+        at += 2;
         return;
     }
     if (next != '[') {
@@ -262,6 +273,8 @@ void TerminalModel::setMode(char privateMark, const std::vector<int>& parameters
     for (int mode : parameters) {
         if (privateMark == '?' && mode == 25) {
             cursorVisible_ = on;
+        } else if (privateMark == '?' && mode == 1) {
+            cursorKeysApplication_ = on;
         } else if (privateMark == '?' && mode == 7) {
             autoWrap_ = on;
         } else if (privateMark == '?' && mode == 1049) {
@@ -286,7 +299,30 @@ void TerminalModel::lineFeed() {
     ++scrolls_;
 }
 
+namespace {
+
+// What the VT100 line drawing shows for the characters from ` to ~, and for the
+// arrows and block of the Linux console's map (+ , - . 0).
+std::string lineDrawingGlyph(const std::string& glyph) {
+    static const char* const Letters[] = {"◆", "▒", "␉", "␌", "␍", "␊", "°", "±", "␤", "␋", "┘", "┐", "┌", "└", "┼", "⎺",
+                                          "⎻", "─", "⎼", "⎽", "├", "┤", "┴", "┬", "│", "≤", "≥", "π", "≠", "£", "·"};
+    if (glyph.size() != 1) return glyph;
+    const char c = glyph[0];
+    if (c >= '`' && c <= '~') return Letters[c - '`'];
+    switch (c) {
+        case '+': return "→";
+        case ',': return "←";
+        case '-': return "↑";
+        case '.': return "↓";
+        case '0': return "█";
+        default: return glyph;
+    }
+}
+
+}  // namespace
+
 void TerminalModel::put(std::string glyph) {
+    if (lineDrawing()) glyph = lineDrawingGlyph(glyph);
     if (wrapPending_) {
         column_ = 0;
         lineFeed();

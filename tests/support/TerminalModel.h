@@ -2,7 +2,8 @@
 // A small model of a VT-style terminal for tests: it interprets the bytes a
 // renderer writes (cursor moves, SGR attributes, erases, UTF-8 text, the mode
 // switches the terminfo entries of linux, xterm, screen, tmux and vt220 use)
-// and keeps the grid of cells they leave. Anything it does not know is
+// and keeps the grid of cells they leave. The VT100 line drawing (ESC ( 0,
+// ESC ) 0 with shift out) shows as the Unicode lines the letters stand for. Anything it does not know is
 // recorded as an error, so a test sees every byte it did not expect.
 
 #include <string>
@@ -34,6 +35,9 @@ public:
     int cursorColumn() const { return column_ + 1; }
     bool cursorVisible() const { return cursorVisible_; }
     bool alternateScreen() const { return alternateScreen_; }
+    bool keypadTransmit() const { return keypadTransmit_; }
+    // Whether the character set in use is the VT100 line drawing.
+    bool lineDrawing() const { return shiftedOut_ ? g1LineDrawing_ : g0LineDrawing_; }
     bool autoWrap() const { return autoWrap_; }
     int bells() const { return bells_; }
     int scrolls() const { return scrolls_; }
@@ -66,6 +70,11 @@ private:
     bool autoWrap_ = true;
     bool cursorVisible_ = true;
     bool alternateScreen_ = false;
+    bool keypadTransmit_ = false;
+    bool cursorKeysApplication_ = false;
+    bool g0LineDrawing_ = false;
+    bool g1LineDrawing_ = false;
+    bool shiftedOut_ = false;
     int bells_ = 0;
     int scrolls_ = 0;
     ModelCell pen_;

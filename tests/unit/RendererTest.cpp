@@ -161,6 +161,8 @@ void write(ScreenCells& cells, int row, int column, std::string_view text, std::
 
 void fill(ScreenCells& cells, std::uint8_t attribute) { cells.fill(Cell{' ', attribute}); }
 
+std::string padded(const std::string& text, int width) { return text + std::string(width - text.size(), ' '); }
+
 // The glyphs of `length` cells of a row from `column` on.
 std::string textAt(const TerminalModel& model, int row, int column, int length) {
     std::string text;
@@ -423,9 +425,11 @@ TEST(RendererTest, TheBottomRightCornerNeverScrollsATerminalThatWrapsAtOnce) {
 TEST(RendererTest, TheNoticeBlanksTheWindowAndTheNextFrameDrawsEverything) {
     const TerminalCapabilities& caps = capabilitiesOf("xterm-256color");
     TerminalModel model(10, 40);
-    const Frame notice = renderNotice(caps, "Please make this window larger than it is", 40);
+    const Frame notice = renderNotice(caps, "Please make this window at least 80 columns by 25 rows", 40, 10);
     model.feed(notice.bytes);
-    EXPECT_EQ(model.rowText(1), "Please make this window larger than it i");
+    EXPECT_EQ(model.rowText(1), padded("Please make this window at least 80", 40));
+    EXPECT_EQ(model.rowText(2), padded("columns by 25 rows", 40));
+    EXPECT_EQ(model.rowText(3), padded("", 40));
     EXPECT_FALSE(model.cursorVisible());
     EXPECT_TRUE(model.errors().empty());
 
@@ -436,22 +440,110 @@ TEST(RendererTest, TheNoticeBlanksTheWindowAndTheNextFrameDrawsEverything) {
     EXPECT_EQ(full.cell(25, 80).background, 1);  // red, drawn although it was red before the notice too
 }
 
-TEST(RendererTest, GivingTheTerminalBackLeavesItPlainWithTheCursorShown) {
-    for (const TerminalKind& kind : Kinds) {
-        const TerminalCapabilities& caps = capabilitiesOf(kind.name);
+TEST(RendererTest, TheNoticeFitsTheWindowItIsIn) {
+    struct Case {
+        int columns;
+        int rows;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {80, 24, {"Please make this window at least 80 columns by 25 rows"}},
+        {20, 5, {"Please make this", "window at least 80", "columns by 25 rows"}},
+        {12, 2, {"Please make", "this window"}},  // as many lines as the rows hold
+        {6, 3, {"Please", "make", "this"}},
+        {4, 2, {"Plea", "se"}},  // a word longer than the line is cut
+    };
+    const TerminalCapabilities& caps = capabilitiesOf("linux");
+    for (const Case& c : cases) {
+        TerminalModel model(c.rows, c.columns);
+        model.feed(renderNotice(caps, "Please make this window at least 80 columns by 25 rows", c.columns, c.rows).bytes);
+        EXPECT_TRUE(model.errors().empty()) << c.columns;
+        EXPECT_EQ(model.scrolls(), 0) << c.columns;
+        for (int row = 1; row <= c.rows; ++row) {
+            const std::string wanted = row <= static_cast<int>(c.lines.size()) ? c.lines[row - 1] : "";
+            EXPECT_EQ(model.rowText(row), padded(wanted, c.columns)) << c.columns << "x" << c.rows << " row " << row;
+        }
+    }
+}
+
+TEST(RendererTest, WithoutUtf8TheFrameIsInTheTerminalsLineDrawingAndTheRestInAscii) {
+    struct Case {
+        const char* name;
+        const char* top;     // ╔═╤═╗ and a block, as this terminal shows them
+        const char* middle;  // ║é½░↑°£π☺│
+        const char* changed;  // the top with x═ in place of ═╤
+    };
+    const Case cases[] = {
+        // The Linux console's line drawing has the block and the arrows; a VT220's has not.
+        {"linux", "┌─┬─┐█", "│e/▒↑°£πo│", "┌x──┐█"},
+        {"vt220", "┌─┬─┐#", "│e/▒^°£πo│", "┌x──┐#"},
+    };
+    for (const Case& c : cases) {
+        TerminalCapabilities caps = capabilitiesOf(c.name);
+        caps.utf8 = false;
         TerminalModel model;
         model.feed(takeOverBytes(caps));
-        const Frame frame = renderFrame(caps, ShownTerminal{}, mainScreenLike(), {5, 1, false});
-        model.feed(frame.bytes);
-        model.feed(giveBackBytes(caps));
-        EXPECT_TRUE(model.errors().empty()) << kind.name << ": " << model.errors().front();
-        EXPECT_TRUE(model.cursorVisible()) << kind.name;
-        EXPECT_EQ(model.pen(), ModelCell{}) << kind.name;
-        EXPECT_FALSE(model.alternateScreen()) << kind.name;
-        if (caps.exitFullScreen.empty()) {
-            // No alternate screen: the shell's prompt comes on the last row.
-            EXPECT_EQ(model.cursorRow(), 25) << kind.name;
+        ScreenCells cells{};
+        fill(cells, makeAttribute(7, 0));
+        write(cells, 3, 5, "\xC9\xCD\xD1\xCD\xBB\xDB", makeAttribute(15, 0));
+        write(cells, 4, 5, "\xBA\x82\xAB\xB0\x18\xF8\x9C\xE3\x01\xB3", makeAttribute(14, 1));
+        write(cells, 4, 8, "\xB0", makeAttribute(14, 1));
+        model.feed(renderFrame(caps, ShownTerminal{}, cells, {5, 1, false}).bytes);
+        EXPECT_TRUE(model.errors().empty()) << c.name << ": " << model.errors().front();
+        EXPECT_EQ(textAt(model, 3, 5, 6), c.top) << c.name;
+        EXPECT_EQ(textAt(model, 4, 5, 10), c.middle) << c.name;
+        EXPECT_EQ(textAt(model, 3, 1, 4), "    ") << c.name;
+        EXPECT_TRUE(model.cell(4, 5).bold) << c.name << ": the pen goes with the line drawing";
+        EXPECT_FALSE(model.lineDrawing()) << c.name << ": between frames the terminal's own characters";
+        // A change later in the row, from a line back to a letter and on.
+        ShownTerminal shown;
+        Frame first = renderFrame(caps, shown, cells, {5, 1, false});
+        write(cells, 3, 6, "x\xCD", makeAttribute(15, 0));
+        TerminalModel again;
+        again.feed(takeOverBytes(caps));
+        again.feed(first.bytes);
+        again.feed(renderFrame(caps, first.shown, cells, {5, 1, false}).bytes);
+        EXPECT_EQ(textAt(again, 3, 5, 6), c.changed) << c.name;
+        EXPECT_TRUE(again.errors().empty()) << c.name;
+    }
+}
+
+TEST(RendererTest, GivingTheTerminalBackClearsItToWhiteOnBlackWithTheCursorAtTheTop) {
+    // On every way out, on terminals with an alternate screen and without (linux, vt220),
+    // in UTF-8 and in the terminal's own line drawing.
+    for (const bool utf8 : {true, false}) {
+        for (const TerminalKind& kind : Kinds) {
+            TerminalCapabilities caps = capabilitiesOf(kind.name);
+            caps.utf8 = utf8;
+            TerminalModel model;
+            model.feed(takeOverBytes(caps));
+            EXPECT_EQ(model.keypadTransmit(), !caps.keypadTransmit.empty()) << kind.name;
+            const Frame frame = renderFrame(caps, ShownTerminal{}, mainScreenLike(), {17, 12, true});
+            model.feed(frame.bytes);
+            const bool hadAlternateScreen = model.alternateScreen();
+            // What the screen looks like once the program has cleared it and before the
+            // shell's screen (where there is an alternate one) comes back.
+            const std::string bytes = giveBackBytes(caps);
+            const std::size_t shellScreen =
+                caps.exitFullScreen.empty() ? bytes.size() : bytes.rfind(caps.exitFullScreen);
+            model.feed(bytes.substr(0, shellScreen));
+            EXPECT_TRUE(model.errors().empty()) << kind.name << ": " << model.errors().front();
+            for (int row = 1; row <= ScreenRows; ++row) {
+                for (int column = 1; column <= ScreenColumns; ++column) {
+                    ModelCell blank;
+                    blank.background = caps.hasColours() ? 0 : -1;  // black, or the terminal's own
+                    ASSERT_EQ(model.cell(row, column), blank) << kind.name << " row " << row << " column " << column;
+                }
+            }
+            EXPECT_EQ(model.cursorRow(), 1) << kind.name;
             EXPECT_EQ(model.cursorColumn(), 1) << kind.name;
+            model.feed(bytes.substr(shellScreen));
+            EXPECT_TRUE(model.cursorVisible()) << kind.name;
+            EXPECT_EQ(model.pen(), ModelCell{}) << kind.name;
+            EXPECT_FALSE(model.alternateScreen()) << kind.name;
+            EXPECT_EQ(hadAlternateScreen, !caps.exitFullScreen.empty()) << kind.name;
+            EXPECT_FALSE(model.keypadTransmit()) << kind.name;
+            EXPECT_FALSE(model.lineDrawing()) << kind.name;
         }
     }
 }
