@@ -1,10 +1,13 @@
 """The terminal backend in a real terminal: keys under each terminal type, break keys
-before the first main screen, the clock's second, and the terminal given back."""
+before the first main screen, the clock's second, text written by others, a stopped
+output, the small window, and the terminal given back on every way out."""
 import os
 import random
 import re
 import shlex
+import signal
 import subprocess
+import termios
 import time
 import unittest
 
@@ -195,6 +198,147 @@ class TerminalTest(ProgramTest):
         subprocess.run(["kill", "-TERM", pids[0]], check=True)
         s.wait_for(lambda r: [row.rstrip() for row in r if row.strip()][-1] == "$",
                    what="the shell's prompt after the end")
+
+    def pane_tty(self, s):
+        return tmux("display-message", "-p", "-t", s.name, "#{pane_tty}").stdout.strip()
+
+    def wait_for_next_second(self, s, timeout=5):
+        seen = shown_clock(s.rows())
+        return s.wait_for(lambda r: shown_clock(r) not in (None, seen), timeout=timeout, what="the clock's next second")
+
+    def test_text_written_by_others_at_the_cursor_leaves_the_clock_in_its_cells(self):
+        # As a kernel message on a console: written at the terminal's cursor, wherever the
+        # program's last frame left it.
+        s = self.start_at_main_screen()
+        self.wait_for_next_second(s)
+        with open(self.pane_tty(s), "wb", buffering=0) as tty:
+            tty.write(b"\r\n[   12.345678] sysrq: HELP : loglevel(0-9)\r\n")
+        rows = s.wait_for(lambda r: any("sysrq: HELP" in row for row in r), what="the foreign text")
+        below = [i for i, row in enumerate(rows) if "sysrq: HELP" in row][0] + 1
+        for _ in range(2):
+            rows = self.wait_for_next_second(s)
+            self.assertRegex(rows[3][65:73], r"^\d\d:\d\d:\d\d$")
+            self.assertEqual(rows[below][:4], "    ", "the clock's digits went to the foreign text's cursor")
+        self.assertTrue(any("sysrq: HELP" in row for row in rows), "the foreign text stays until a full draw")
+
+    def test_the_exit_clears_the_screen_on_terminals_without_an_alternate_screen(self):
+        for terminal_type in ("linux", "vt220"):
+            with self.subTest(TERM=terminal_type):
+                s = self.start(env={"TERM": terminal_type})
+                s.wait_for_text("THE FILE USR.SCR IS MISSING, PRESS ENTER")
+                s.keys("Enter")
+                self.assert_ends_on_a_cleared_screen(s, 0, terminal_type)
+
+    def test_quitting_clears_the_screen_on_the_linux_console(self):
+        self.write("PW.TXT", '"Sesame"\r\n')
+        s = self.start_at_main_screen_as("linux")
+        s.literal("M")
+        s.wait_for(lambda r: "Enter your Password:" in r[18], what="the password prompt")
+        s.literal("Sesame")
+        s.keys("Enter")
+        s.wait_for(lambda r: "<Q>uit" in r[16], what="the private menu")
+        s.literal("Q")
+        s.wait_for_text("WARNING!!!!,")
+        s.literal("Y")
+        self.assert_ends_on_a_cleared_screen(s, 0, "linux")
+
+    def assert_ends_on_a_cleared_screen(self, s, status, terminal_type):
+        self.assertEqual(s.exit_status(), status)
+        rows = s.wait_for(lambda r: all(not row.strip() for row in r), what="the screen cleared")
+        self.assertEqual(len(rows), 25)
+        self.assertEqual(s.cursor(), (True, 1, 1))
+        if terminal_type == "linux":
+            self.assertTrue(all(cell[2] in (BLACK, None) for row in s.colour_rows() for cell in row))
+        s.close()
+        os.remove(s.status_file)
+        os.remove(s.status_file + ".stty")
+
+    def test_a_stopped_output_holds_up_neither_the_keys_nor_the_end(self):
+        # What the console's Hold key does: the terminal takes no more output.
+        s = self.start_at_main_screen()
+        tty = os.open(self.pane_tty(s), os.O_RDWR | os.O_NOCTTY)
+        try:
+            termios.tcflow(tty, termios.TCOOFF)
+            s.literal("L")  # the form opens unseen
+            # Full redraws while nothing goes out: more than the program keeps for later.
+            for width in (81, 80) * 8:
+                s.resize(width, 25)
+            before = s.rows()
+            termios.tcflow(tty, termios.TCOON)
+            rows = s.wait_for(lambda r: "You Must Complete the Entry!" in r[16] and "LEAVE A MESSAGE" in r[3],
+                              what="the form, drawn once the output goes on")
+            self.assertNotIn("You Must Complete the Entry!", before[16])
+            self.assertEqual(rows[2][4:75], "╔" + "═" * 24 + "╤" + "═" * 17 + "╤" + "═" * 26 + "╗", "the frame whole again")
+            s.literal("Zed")
+            s.wait_for(lambda r: r[6][23:26] == "Zed", what="the typing in the form")
+
+            # Stopped again, SIGTERM still ends it, however long the output stays stopped.
+            termios.tcflow(tty, termios.TCOOFF)
+            s.signal("TERM")
+            self.assertEqual(s.exit_status(timeout=3), 143)
+            self.assertRegex(s.terminal_settings_after(), r"(^|\s)icanon(\s|$)")
+        finally:
+            termios.tcflow(tty, termios.TCOON)
+            os.close(tty)
+
+    def test_every_signal_that_ends_the_program_gives_the_terminal_back(self):
+        names = ("HUP", "INT", "QUIT", "TERM", "USR1", "USR2", "ALRM", "XCPU", "VTALRM", "PROF", "IO",
+                 "PWR", "STKFLT", "PIPE", "RTMIN", "RTMAX")
+        for name in names:
+            number = getattr(signal, "SIG" + name)
+            with self.subTest(signal=name):
+                s = self.start()
+                s.wait_for_text("THE FILE USR.SCR IS MISSING, PRESS ENTER")
+                for pid in self.program_pids(s):
+                    os.kill(int(pid), number)
+                self.assertEqual(s.exit_status(), 128 + number)
+                settings = s.terminal_settings_after()
+                for mode in ("icanon", "isig", "echo", "icrnl", "ixon"):
+                    self.assertRegex(settings, r"(^|\s)%s(\s|$)" % mode, "the shell's %s is back" % mode)
+                self.assertFalse(any("USR.SCR" in row for row in s.rows()), "the program's screen was left")
+                s.close()
+                os.remove(s.status_file)
+                os.remove(s.status_file + ".stty")
+
+    def test_a_file_grown_past_the_size_limit_does_not_end_the_program(self):
+        s = self.start()
+        s.wait_for_text("THE FILE USR.SCR IS MISSING, PRESS ENTER")
+        for pid in self.program_pids(s):
+            os.kill(int(pid), signal.SIGXFSZ)
+        s.literal("x")
+        s.wait_for_text("THE FILE USR.SCR IS MISSING, PRESS ENTER x")
+        s.keys("Enter")
+        self.assertEqual(s.exit_status(), 0)
+
+    def test_keypad_enter_ends_a_field_where_the_keypad_has_its_own_keys(self):
+        for terminal_type in ("tmux-256color", "screen", "xterm-256color"):
+            with self.subTest(TERM=terminal_type):
+                s = self.start_at_main_screen_as(terminal_type)
+                s.literal("L")
+                s.wait_for(lambda r: "You Must Complete the Entry!" in r[16], what="the entry form")
+                s.literal("ab")
+                s.keys("C-j")  # Ctrl+J stays no Enter
+                s.keys("KPEnter")
+                s.literal("c")
+                rows = s.wait_for(lambda r: "c" in r[8][6:73], what="the c in the first message line")
+                self.assertEqual(rows[6][23:39], "ab" + " " * 14)
+                s.close()
+
+    def test_the_small_window_notice_is_whole_and_keys_typed_at_it_are_dropped(self):
+        self.write("USR.SCR", plain_splash())
+        s = self.start()
+        s.wait_for(lambda r: "LEAVE A MESSAGE" in r[3], timeout=15, what="the main screen")
+        s.resize(40, 10)
+        rows = s.wait_for(lambda r: r[0].rstrip() == "Please make this window at least 80",
+                          what="the notice's first line")
+        self.assertEqual(rows[1].rstrip(), "columns by 25 rows")
+        s.literal("abc")
+        s.keys("Enter")
+        s.resize(80, 25)
+        s.wait_for(lambda r: "LEAVE A MESSAGE" in r[3], what="the main screen again")
+        s.literal("x")
+        rows = s.wait_for(lambda r: r[16].startswith("     Name: x"), what="the x in the name field")
+        self.assertTrue(rows[16].startswith("     Name: x   "), rows[16])
 
     def test_the_clock_shows_the_current_second(self):
         s = self.start_at_main_screen()
