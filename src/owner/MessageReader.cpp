@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/Console.h"
 #include "screens/MessageArea.h"
@@ -20,7 +21,7 @@ namespace leavemsg {
 
 namespace {
 
-constexpr int MostRecordsPerReading = 100;
+constexpr std::size_t MostRecordsPerReading = 100;
 
 // A field as far as its cells go. The entry form never stores a longer one,
 // but a file that was damaged or edited by hand may hold fields of any
@@ -58,25 +59,31 @@ State runMessageReader(Session& session) {
     Console& console = session.console;
     MessageRecord& buffer = session.run.readerBuffer;
 
-    // Every failure of the file, the open included, ends the reading: no file,
-    // an empty one, its end, a short last record or a read error alike.
-    std::optional<InputFile> file;
+    // The records are read first and the file let go before the first key
+    // is waited for: an owner reading slowly must not hold up a visitor's
+    // message at another desk, nor the owner's tool. Every failure of the
+    // file, the open included, ends the records read: no file, an empty one,
+    // its end, a short last record or a read error alike.
+    std::vector<MessageRecord> records;
     try {
-        file.emplace(MessageFile::openForReading(MessageFileName));  // under the shared lock
-        for (int recordNumber = 1; recordNumber <= MostRecordsPerReading; ++recordNumber) {
-            std::optional<MessageRecord> record = MessageFile::readRecord(*file);
+        InputFile file(MessageFile::openForReading(MessageFileName));  // under the shared lock
+        while (records.size() < MostRecordsPerReading) {
+            std::optional<MessageRecord> record = MessageFile::readRecord(file);
             if (!record) break;
-            buffer = std::move(*record);
-            showRecord(console, buffer);
-            showContinuePrompt(console);
-            waitForAnyKey(session);
-            blankMessageArea(console);
+            records.push_back(std::move(*record));
         }
     } catch (const FileFailure&) {
     }
 
+    for (MessageRecord& record : records) {
+        buffer = std::move(record);
+        showRecord(console, buffer);
+        showContinuePrompt(console);
+        waitForAnyKey(session);
+        blankMessageArea(console);
+    }
+
     showAreaMessageUntilKey(session, "No More Messages, Press ENTER to Continue.....");
-    file.reset();  // the file stays open only while the messages are shown
     blankMessageArea(console);
     return State::PrivateMenuLine;
 }

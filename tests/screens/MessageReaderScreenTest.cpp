@@ -1,9 +1,13 @@
 // The message reader: the records one by one, the end message, the limit of 100.
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include <string>
 #include <vector>
 
 #include "OwnerScreenTestSupport.h"
 #include "ScreenChanges.h"
+#include "files/FileDescriptor.h"
 
 namespace leavemsg::testing {
 namespace {
@@ -145,6 +149,26 @@ TEST_F(MessageReader, FieldsTooLongForTheirCellsAreClippedToTheMessageArea) {
     expectEndMessageShown();
     readWithKeys(2);
     expectBackAtTheMenuLine();
+}
+
+TEST_F(MessageReader, TheFileIsLetGoWhileTheOwnerReads) {
+    folder.write("MESSAGE.TXT", numberedRecords(3));
+    int readsWhileFree = 0;
+    int readsWhileHeld = 0;
+    terminal.atEachKeyRead([&] {
+        // As a desk storing a visitor's message would take it, without waiting.
+        const FileDescriptor other(::open("MESSAGE.TXT", O_RDWR | O_CLOEXEC));
+        ASSERT_TRUE(other.isOpen());
+        if (::flock(other.get(), LOCK_EX | LOCK_NB) == 0) {
+            ++readsWhileFree;
+        } else {
+            ++readsWhileHeld;
+        }
+    });
+    readWithKeys(3);
+    expectEndMessageShown();
+    EXPECT_EQ(readsWhileHeld, 0);
+    EXPECT_EQ(readsWhileFree, 5);  // R, the three messages and the end message
 }
 
 TEST_F(MessageReader, AtMostAHundredRecordsAReadingAndTheNextStartsAtTheFirst) {

@@ -18,6 +18,7 @@ Key ScriptedTerminal::readKey(const ScreenCells& cells, CursorState cursor, KeyW
     lastShown_ = cells;
     lastCursor_ = cursor;
     cursorsAtKeyReads_.push_back(cursor);
+    if (atEachKeyRead_) atEachKeyRead_();
     while (!script_.empty()) {
         Key key = std::move(script_.front());
         script_.pop_front();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <ostream>
 #include <stdexcept>
@@ -36,6 +37,9 @@ public:
     void type(std::string_view text);
     void pushIdlePolls(int count);
     std::size_t keysLeft() const { return script_.size(); }
+    // Runs at each key read, before the key is given: to look at the world
+    // while a screen waits.
+    void atEachKeyRead(std::function<void()> action) { atEachKeyRead_ = std::move(action); }
 
     Key readKey(const ScreenCells& cells, CursorState cursor, KeyWait wait) override;
     void pause(const ScreenCells& cells, CursorState cursor,
@@ -70,6 +74,7 @@ public:
 
 private:
     std::deque<Key> script_;
+    std::function<void()> atEachKeyRead_;
     int beeps_ = 0;
     std::vector<Tone> tones_;
     std::vector<std::chrono::milliseconds> pauses_;
