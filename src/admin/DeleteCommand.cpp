@@ -5,27 +5,33 @@
 #include <cerrno>
 #include <charconv>
 #include <iostream>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "admin/AdminCommands.h"
 #include "admin/MessageSnapshot.h"
 #include "admin/MessageText.h"
-#include "admin/RecordScanner.h"
-#include "admin/RecordStream.h"
 #include "files/FileFailure.h"
 #include "files/FileNames.h"
 #include "files/LockedFile.h"
 #include "files/MessageFile.h"
+#include "files/RecordScanner.h"
+#include "files/RecordStream.h"
+#include "files/ReplaceFile.h"
 
 namespace leavemsg::admin {
 
 namespace {
 
 constexpr std::string_view DeleteHelp =
-    "Usage: leavemsg-admin delete N [N...]\n"
-    "Deletes the messages with these numbers from MESSAGE.TXT in the current\n"
-    "folder; the numbers are those that list shows (1 = oldest). A number that no\n"
-    "message has refuses the whole command and nothing is deleted.\n"
+    "Usage: leavemsg-admin delete MESSAGE [MESSAGE...]\n"
+    "Deletes messages from MESSAGE.TXT in the current folder. A message is named\n"
+    "by its number, as list shows it (1 = oldest), or by its id, as list --json\n"
+    "and --json-lines show it (e.g. 3fa9c2d1e07b, or 3fa9c2d1e07b.2 for the second\n"
+    "of two identical messages). An id stays with its message while others come\n"
+    "and go, so it is the safe name from afar. A number or id that names no\n"
+    "message refuses the whole command and nothing is deleted.\n"
     "The file is replaced in one step, under the lock that the desk takes while\n"
     "it stores a message, so a message left meanwhile is kept whole. The numbers\n"
     "of the later messages go down by as many as were deleted before them.\n\n"
@@ -38,36 +44,62 @@ constexpr std::string_view ClearHelp =
     "nothing. The desk makes the file again for the next message.\n\n"
     "  --help  show this text and end\n";
 
+// Kept bytes are copied to the new file in pieces of this size at most.
+constexpr std::size_t CopyBlockSize = 1024 * 1024;
+// A message number has fewer digits than an id.
+constexpr std::size_t IdDigestLength = 12;
+
 std::string messagesText(std::uint64_t count) {
     return std::to_string(count) + (count == 1 ? " message" : " messages");
 }
 
-// Message numbers from the command line, smallest first; nothing when one is no number.
-std::optional<std::set<std::uint64_t>> numbersOf(const Arguments& arguments) {
+// The messages named on the command line: numbers, smallest first, and ids.
+struct Names {
     std::set<std::uint64_t> numbers;
+    std::set<std::string> ids;
+    std::set<RecordDigest> idDigests;  // the digests the ids begin with
+
+    std::size_t size() const { return numbers.size() + ids.size(); }
+};
+
+// The digest an id begins with, when the text is an id as recordIdText makes
+// them: twelve lower-case hex digits, then ".N" with N from 2 on for a copy.
+std::optional<RecordDigest> digestOfId(std::string_view id) {
+    const std::string_view digestText = id.substr(0, id.find('.'));
+    RecordDigest digest = 0;
+    const auto [end, error] = std::from_chars(digestText.data(), digestText.data() + digestText.size(), digest, 16);
+    if (digestText.size() != IdDigestLength || error != std::errc() || end != digestText.data() + digestText.size()) {
+        return std::nullopt;
+    }
+    if (id.size() > digestText.size()) {
+        std::uint64_t copy = 0;
+        const std::string_view copyText = id.substr(digestText.size() + 1);
+        const auto [copyEnd, copyError] = std::from_chars(copyText.data(), copyText.data() + copyText.size(), copy);
+        if (copyError != std::errc() || copyEnd != copyText.data() + copyText.size() || copy < 2) return std::nullopt;
+        if (recordIdText(digest, copy - 1) != id) return std::nullopt;
+    } else if (recordIdText(digest, 0) != id) {
+        return std::nullopt;
+    }
+    return digest;
+}
+
+// Nothing when an argument is neither a number nor an id.
+std::optional<Names> namesOf(const Arguments& arguments) {
+    Names names;
     for (const std::string& argument : arguments) {
         std::uint64_t number = 0;
         const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), number);
-        if (argument.empty() || error != std::errc() || end != argument.data() + argument.size() || number == 0) {
-            return std::nullopt;
+        if (!argument.empty() && argument.size() < IdDigestLength && error == std::errc() &&
+            end == argument.data() + argument.size() && number > 0) {
+            names.numbers.insert(number);
+            continue;
         }
-        numbers.insert(number);
+        const std::optional<RecordDigest> digest = digestOfId(argument);
+        if (!digest) return std::nullopt;
+        names.ids.insert(argument);
+        names.idDigests.insert(*digest);
     }
-    return numbers;
-}
-
-std::string readAll(int descriptor, std::uint64_t length) {
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t count = ::pread(descriptor, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) throw FileFailure::fromErrno(MessageFileName, FileFailure::Reason::ReadFailed, errno);
-        if (count == 0) break;
-        got += static_cast<std::size_t>(count);
-    }
-    bytes.resize(got);
-    return bytes;
+    return names;
 }
 
 // The file opened to be replaced or removed, or nothing when there is none.
@@ -80,50 +112,108 @@ std::optional<LockedFile> lockForChange() {
     }
 }
 
+// Copies the bytes between two places of the old file to the end of the new
+// one, in the kernel where it can; false with errno set.
+bool copyBytes(int from, std::uint64_t start, std::uint64_t end, int to, std::vector<char>& block) {
+    auto offset = static_cast<off_t>(start);
+    bool inKernel = true;
+    while (static_cast<std::uint64_t>(offset) < end) {
+        const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(CopyBlockSize, end - offset));
+        if (inKernel) {
+            const ssize_t copied = ::copy_file_range(from, &offset, to, nullptr, length, 0);
+            if (copied > 0 || (copied < 0 && errno == EINTR)) continue;
+            if (copied < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+            inKernel = false;  // not here (or the file ended early): through the buffer
+        }
+        if (block.empty()) block.resize(CopyBlockSize);
+        const ssize_t got = ::pread(from, block.data(), length, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got == 0) errno = EIO;  // shorter than it was under the lock
+            return false;
+        }
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t count = ::write(to, block.data() + written, static_cast<std::size_t>(got - written));
+            if (count < 0 && errno == EINTR) continue;
+            if (count < 0) return false;
+            written += count;
+        }
+        offset += got;
+    }
+    return true;
+}
+
+// A message named on the command line is not in the file: nothing may change.
+struct NotThere {
+    std::string reason;
+};
+
 }  // namespace
 
 int deleteCommand(const Arguments& arguments) {
     if (asksForHelp(arguments)) return showHelp(DeleteHelp);
-    const auto numbers = numbersOf(arguments);
-    if (!numbers) return usageError("delete", "takes message numbers (1, 2, ...)");
-    if (numbers->empty()) return usageError("delete", "needs the numbers of the messages to delete");
+    const auto names = namesOf(arguments);
+    if (!names) return usageError("delete", "takes message numbers (1, 2, ...) or ids (as list --json shows them)");
+    if (names->size() == 0) return usageError("delete", "needs the numbers or ids of the messages to delete");
 
     std::optional<LockedFile> file = lockForChange();
     if (!file) return failure("delete", "there are no messages (no MESSAGE.TXT); nothing was deleted");
+    // Copies that a delete killed in the middle left beside the file go now.
+    removeStaleTemporaries(MessageFileName);
 
-    // The whole file, since the new one is written in one piece. Records lie
-    // one after another; whatever follows the last whole one (a code 26 and
-    // what is after it, or a torn message) stays as it is.
-    const std::string bytes = readAll(file->descriptor(), fileStateOf(file->descriptor(), MessageFileName).length);
-    const std::string_view data = dataBeforeEndMark(bytes);
+    // The new file is written as the old one is read: the records kept, and
+    // whatever follows the last one (a code 26 and what is after it, or a
+    // torn message) as it is. Memory stays the same at any size.
+    const int old = file->descriptor();
+    const std::uint64_t length = fileStateOf(old, MessageFileName).length;
     const MessageText messageText;
-    std::string kept;
     std::string told;
     std::uint64_t count = 0;
-    std::size_t at = 0;
-    MessageRecord record;
-    for (;;) {
-        const ScanOutcome outcome = scanRecord(data.substr(at), true, record);
-        if (outcome.kind != ScanOutcome::Kind::Whole) break;
-        ++count;
-        if (numbers->contains(count)) {
-            told += "Deleted ";
-            messageText.appendOneLine(told, count, record);
-        } else {
-            kept.append(data.substr(at, outcome.length));
-        }
-        at += outcome.length;
+    std::uint64_t deleted = 0;
+    try {
+        file->replaceContents([&](int replacement) {
+            RecordStream records(old, MessageFileName, length);
+            std::vector<char> block;
+            std::set<std::string> idsFound;
+            std::map<RecordDigest, std::uint64_t> seen;  // only for the digests that ids name
+            std::uint64_t keptFrom = 0;                  // the kept bytes not yet copied begin here
+            while (const MessageRecord* record = records.next()) {
+                ++count;
+                bool named = names->numbers.contains(count);
+                if (!names->ids.empty()) {
+                    const RecordDigest digest = recordDigest(*record);
+                    if (names->idDigests.contains(digest)) {
+                        const std::string id = recordIdText(digest, seen[digest]++);
+                        if (names->ids.contains(id)) {
+                            named = true;
+                            idsFound.insert(id);
+                        }
+                    }
+                }
+                if (!named) continue;
+                ++deleted;
+                told += "Deleted ";
+                messageText.appendOneLine(told, count, *record);
+                if (!copyBytes(old, keptFrom, records.recordStart(), replacement, block)) return false;
+                keptFrom = records.recordStart() + records.recordLength();
+            }
+            const std::uint64_t highest = names->numbers.empty() ? 0 : *names->numbers.rbegin();
+            if (highest > count) {
+                throw NotThere{"there is no message " + std::to_string(highest) + " (MESSAGE.TXT holds " +
+                               messagesText(count) + ")"};
+            }
+            for (const std::string& id : names->ids) {
+                if (!idsFound.contains(id)) {
+                    throw NotThere{"no message has the id " + id + " (MESSAGE.TXT holds " + messagesText(count) +
+                                   "; list --json shows their ids)"};
+                }
+            }
+            return copyBytes(old, keptFrom, length, replacement, block);
+        });
+    } catch (const NotThere& notThere) {
+        return failure("delete", notThere.reason + "; nothing was deleted");
     }
-    kept.append(std::string_view(bytes).substr(at));
-
-    const std::uint64_t highest = *numbers->rbegin();
-    if (highest > count) {
-        return failure("delete", "there is no message " + std::to_string(highest) + " (MESSAGE.TXT holds " +
-                                     messagesText(count) + "); nothing was deleted");
-    }
-    file->replaceContents(kept);
-    std::cout << told << messagesText(numbers->size()) << " deleted, " << messagesText(count - numbers->size())
-              << " left.\n";
+    std::cout << told << messagesText(deleted) << " deleted, " << messagesText(count - deleted) << " left.\n";
     return 0;
 }
 
@@ -139,8 +229,10 @@ int clearCommand(const Arguments& arguments) {
         }
         count = records.count();
         file->remove();
-        // As at the desk, the pieces of torn messages go with the messages.
+        // As at the desk, the pieces of torn messages and copies a killed
+        // delete left go with the messages.
         ::unlink(MessageFile::tornTailPath(MessageFileName).c_str());
+        removeStaleTemporaries(MessageFileName);
     }
     std::cout << messagesText(count) << " deleted.\n";
     return 0;

@@ -3,8 +3,9 @@
 #include "admin/MessageSnapshot.h"
 #include "admin/MessageText.h"
 #include "admin/OutputBuffer.h"
-#include "admin/RecordStream.h"
 #include "files/FileNames.h"
+#include "files/RecordScanner.h"
+#include "files/RecordStream.h"
 
 namespace leavemsg::admin {
 
@@ -17,8 +18,10 @@ constexpr std::string_view ListHelp =
     "date (mm/dd/yy), the time (hh:mm; hhmm, as stored, in JSON) and the lines\n"
     "that hold text.\n"
     "It changes nothing, so it is safe while leavemsg runs, e.g. over ssh.\n\n"
-    "  --json        one JSON array of objects {\"number\", \"sender\", \"date\",\n"
-    "                \"time\", \"lines\"}, \"lines\" holding all seven lines (\"\" when empty)\n"
+    "  --json        one JSON array of objects {\"number\", \"id\", \"sender\", \"date\",\n"
+    "                \"time\", \"lines\"}, \"lines\" holding all seven lines (\"\" when empty);\n"
+    "                \"id\" names the message for delete and stays the same while\n"
+    "                other messages come and go\n"
     "  --json-lines  the same objects, one a line, for jq and other line tools\n"
     "  --help        show this text and end\n\n"
     "Without MESSAGE.TXT there are no messages: \"No messages.\", [] with --json and\n"
@@ -36,6 +39,7 @@ void printMessages(Form form) {
     if (form == Form::JsonArray) out += '[';
     if (snapshot.file.isOpen()) {
         RecordStream records(snapshot.file.get(), MessageFileName, snapshot.state.length);
+        RecordIdCounter ids;
         while (const MessageRecord* record = records.next()) {
             const std::uint64_t number = records.count();
             switch (form) {
@@ -45,10 +49,10 @@ void printMessages(Form form) {
                 break;
             case Form::JsonArray:
                 out += number > 1 ? ",\n  " : "\n  ";
-                messageText.appendJson(out, number, *record);
+                messageText.appendJson(out, number, *record, ids.idOf(*record));
                 break;
             case Form::JsonLines:
-                messageText.appendJson(out, number, *record);
+                messageText.appendJson(out, number, *record, ids.idOf(*record));
                 out += '\n';
                 break;
             }

@@ -117,9 +117,16 @@ void MessageText::appendOneLine(std::string& out, std::uint64_t number, const Me
     out += '\n';
 }
 
-void MessageText::appendJson(std::string& out, std::uint64_t number, const MessageRecord& record) const {
+void MessageText::appendJson(std::string& out, std::uint64_t number, const MessageRecord& record,
+                             std::string_view id) const {
     out += "{\"number\":";
     appendNumber(out, number);
+    if (!id.empty()) {
+        // Letters, digits and a dot: nothing to escape.
+        out += ",\"id\":\"";
+        out += id;
+        out += '"';
+    }
     out += ",\"sender\":";
     appendJsonString(out, record.sender);
     out += ",\"date\":";

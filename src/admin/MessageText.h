@@ -28,8 +28,10 @@ public:
     // The same on one line: the message lines that hold text after ": ",
     // separated by " / ".
     void appendOneLine(std::string& out, std::uint64_t number, const MessageRecord& record) const;
-    // {"number":3,"sender":"...","date":"mm/dd/yy","time":"hhmm","lines":[seven texts]}
-    void appendJson(std::string& out, std::uint64_t number, const MessageRecord& record) const;
+    // {"number":3,"sender":"...","date":"mm/dd/yy","time":"hhmm","lines":[seven texts]},
+    // with "id":"..." after the number when an id is given (RecordIdCounter).
+    void appendJson(std::string& out, std::uint64_t number, const MessageRecord& record,
+                    std::string_view id = {}) const;
 
     // A stored text as UTF-8, without its trailing blanks.
     void appendReadable(std::string& out, std::string_view stored) const;

@@ -138,13 +138,26 @@ LockedFile::LockedFile(std::string path, Purpose purpose, WaitLimit waitLimit)
 }
 
 void LockedFile::replaceContents(std::string_view contents) {
+    replaceContents([contents](int descriptor) {
+        std::string_view rest = contents;
+        while (!rest.empty()) {
+            const ssize_t count = ::write(descriptor, rest.data(), rest.size());
+            if (count < 0 && errno == EINTR) continue;
+            if (count < 0) return false;
+            rest.remove_prefix(static_cast<std::size_t>(count));
+        }
+        return true;
+    });
+}
+
+void LockedFile::replaceContents(const std::function<bool(int descriptor)>& write) {
     if (purpose_ == Purpose::Read) throw std::logic_error("a file locked for reading cannot be replaced");
     struct stat old {};
     if (::fstat(file_.get(), &old) != 0) throw FileFailure::fromErrno(path_, FileFailure::Reason::WriteFailed, errno);
     std::optional<FileOwner> owner;
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) owner = FileOwner{old.st_uid, old.st_gid};
 
-    ReplacedFile replaced = replaceFileAndKeepOpen(path_, contents, old.st_mode & 0777, owner, true);
+    ReplacedFile replaced = replaceFileAndKeepOpen(path_, write, old.st_mode & 0777, owner, true);
     file_ = std::move(replaced.file);  // closing the old file lets its lock go; nobody needs it now
     if (replaced.folderFlushError != 0) {
         throw FileFailure(path_, FileFailure::Reason::NotFlushed,

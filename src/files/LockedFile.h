@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +71,10 @@ public:
     // when the new file is in place but the folder could not be flushed (the
     // object holds the new file then too).
     void replaceContents(std::string_view contents);
+    // The same with contents of any size, written by `write` into the new
+    // file's descriptor (false with errno set when it fails); an exception
+    // from it leaves the old file as it was.
+    void replaceContents(const std::function<bool(int descriptor)>& write);
 
     // Removes the file's name while the lock is held, so that no other program
     // finds it afterwards; the object holds the removed file until it is

@@ -17,6 +17,7 @@
 #include "files/FolderFlush.h"
 #include "files/RecordStream.h"
 #include "files/RegularFile.h"
+#include "files/ReplaceFile.h"
 
 namespace leavemsg::MessageFile {
 
@@ -244,9 +245,12 @@ void deleteAllMessages(const std::string& path, WaitLimit waitLimit) {
         throw FileFailure(path, FileFailure::Reason::DeleteFailed, failure.detail());
     }
     file->remove();
-    // Still under the lock, so no append can be putting a torn piece there now.
-    // A side file that will not go is left: the messages themselves are gone.
+    // Still under the lock, so no append can be putting a torn piece there
+    // now, and no replacement can be writing a temporary copy: pieces and
+    // copies left by a killed program go with the messages. A side file that
+    // will not go is left: the messages themselves are gone.
     ::unlink(tornTailPath(path).c_str());
+    removeStaleTemporaries(path);
 }
 
 }  // namespace leavemsg::MessageFile

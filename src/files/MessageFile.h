@@ -90,8 +90,9 @@ std::string tornTailPath(const std::string& path = MessageFileName);
 // lets a new file be made. Throws FileFailure (WriteFailed) with the reason.
 void checkAppendable(const std::string& path = MessageFileName);
 
-// Removes the file, under the exclusive lock, and with it MESSAGE.TXT.torn:
-// deleting all messages deletes the pieces of torn ones too. Throws
+// Removes the file, under the exclusive lock, and with it MESSAGE.TXT.torn
+// and any copy a killed replacement left (MESSAGE.TXT.XXXXXX): deleting all
+// messages deletes the pieces of torn ones and every copy too. Throws
 // FileFailure: NotFound when the message file does not exist, Busy,
 // DeleteFailed when it cannot be removed (or is no regular file).
 void deleteAllMessages(const std::string& path = MessageFileName, WaitLimit waitLimit = std::nullopt);

@@ -284,34 +284,38 @@ std::size_t slotOf(RecordDigest digest, std::size_t size) {
 
 }  // namespace
 
-std::uint32_t& RecordIdCounter::countOf(RecordDigest digest) {
+std::uint64_t RecordIdCounter::countIn(RecordDigest digest) {
+    constexpr std::uint64_t CountBits = 16;
+    constexpr std::uint64_t MostInSlot = (std::uint64_t{1} << CountBits) - 1;
     if ((used_ + 1) * 4 > slots_.size() * 3) {
         // Grown before it is three quarters full, so a probe stays short.
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
-        for (const Slot& slot : old) {
-            if (slot.count == 0) continue;
-            std::size_t at = slotOf(slot.digest, slots_.size());
-            while (slots_[at].count != 0) at = (at + 1) & (slots_.size() - 1);
+        std::vector<std::uint64_t> old = std::move(slots_);
+        slots_.assign(old.empty() ? 1024 : old.size() * 2, 0);
+        for (const std::uint64_t slot : old) {
+            if (slot == 0) continue;
+            std::size_t at = slotOf(slot >> CountBits, slots_.size());
+            while (slots_[at] != 0) at = (at + 1) & (slots_.size() - 1);
             slots_[at] = slot;
         }
     }
     std::size_t at = slotOf(digest, slots_.size());
-    while (slots_[at].count != 0 && slots_[at].digest != digest) at = (at + 1) & (slots_.size() - 1);
-    if (slots_[at].count == 0) {
-        slots_[at].digest = digest;
+    while (slots_[at] != 0 && (slots_[at] >> CountBits) != digest) at = (at + 1) & (slots_.size() - 1);
+    std::uint64_t& slot = slots_[at];
+    if (slot == 0) {
+        slot = digest << CountBits;
         ++used_;
     }
-    return slots_[at].count;
+    if ((slot & MostInSlot) < MostInSlot) return ++slot & MostInSlot;
+    for (auto& [many, count] : manyCopies_) {
+        if (many == digest) return ++count;
+    }
+    manyCopies_.emplace_back(digest, MostInSlot + 1);
+    return MostInSlot + 1;
 }
 
 std::string RecordIdCounter::idOf(const MessageRecord& record) {
     const RecordDigest digest = recordDigest(record);
-    std::uint32_t& count = countOf(digest);
-    // The count is also the slot's mark of being used: 0 only while empty.
-    const std::uint64_t before = count;
-    ++count;
-    return recordIdText(digest, before);
+    return recordIdText(digest, countIn(digest) - 1);
 }
 
 }  // namespace leavemsg

@@ -144,21 +144,21 @@ RecordDigest recordDigest(const MessageRecord& record);
 std::string recordIdText(RecordDigest digest, std::uint64_t identicalBefore);
 
 // Counts, message by message, the identical ones seen before, to make ids.
-// Keeps one digest per distinct message seen (a few bytes each).
+// Keeps 8 to 16 bytes for each distinct message seen.
 class RecordIdCounter {
 public:
     // The id of the next message in file order.
     std::string idOf(const MessageRecord& record);
 
 private:
-    struct Slot {
-        RecordDigest digest = 0;
-        std::uint32_t count = 0;  // 0: empty slot
-    };
-    std::uint32_t& countOf(RecordDigest digest);
+    // How many messages with this digest came before, counting this one in.
+    std::uint64_t countIn(RecordDigest digest);
 
-    std::vector<Slot> slots_;
+    // Each slot holds a digest and its count in 16 bits (0: an empty slot);
+    // counts that outgrow them go on in `manyCopies_`.
+    std::vector<std::uint64_t> slots_;
     std::size_t used_ = 0;
+    std::vector<std::pair<RecordDigest, std::uint64_t>> manyCopies_;
 };
 
 }  // namespace leavemsg

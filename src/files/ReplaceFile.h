@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,9 @@ namespace leavemsg {
 
 // Puts `contents` in place of the file at `path` in one step: written to a
 // temporary file beside it with the given mode, flushed, renamed over it, and
-// the folder flushed so the rename lasts. On failure the temporary is removed,
+// the folder flushed so the rename lasts. The temporary has no name while it
+// is written (O_TMPFILE), so a program killed meanwhile leaves nothing behind;
+// where the file system has no such files, it is named "<path>.XXXXXX". On failure the temporary is removed,
 // the old file stays as it was, and FileFailure (WriteFailed) is thrown.
 // With an owner (only root may give files away), the temporary is given to
 // that user and group before it takes the old file's place.
@@ -37,5 +40,18 @@ struct ReplacedFile {
 };
 ReplacedFile replaceFileAndKeepOpen(const std::string& path, std::string_view contents, mode_t mode,
                                     std::optional<FileOwner> owner, bool lockExclusively);
+
+// The same with contents of any size, written by `write` into the open
+// temporary (false with errno set when it fails). An exception from it leaves
+// the old file as it was, and nothing of the temporary.
+using ContentsWriter = std::function<bool(int descriptor)>;
+ReplacedFile replaceFileAndKeepOpen(const std::string& path, const ContentsWriter& write, mode_t mode,
+                                    std::optional<FileOwner> owner, bool lockExclusively);
+
+// Removes the named temporaries "<path>.XXXXXX" that replacing the file at
+// `path` left when a program was killed in the middle of it. Only for a file
+// replaced under its lock, and with the lock held (none can be in use then).
+// Returns how many were removed.
+int removeStaleTemporaries(const std::string& path);
 
 }  // namespace leavemsg
