@@ -138,16 +138,7 @@ LockedFile::LockedFile(std::string path, Purpose purpose, WaitLimit waitLimit)
 }
 
 void LockedFile::replaceContents(std::string_view contents) {
-    replaceContents([contents](int descriptor) {
-        std::string_view rest = contents;
-        while (!rest.empty()) {
-            const ssize_t count = ::write(descriptor, rest.data(), rest.size());
-            if (count < 0 && errno == EINTR) continue;
-            if (count < 0) return false;
-            rest.remove_prefix(static_cast<std::size_t>(count));
-        }
-        return true;
-    });
+    replaceContents([contents](int descriptor) { return writeFully(descriptor, contents); });
 }
 
 void LockedFile::replaceContents(const std::function<bool(int descriptor)>& write) {

@@ -288,8 +288,13 @@ class AdminTest(ProgramTest):
 
         result = self.admin("list", "--json")
         self.assertEqual(result.returncode, 0, result.stderr)
-        # Every message carries its number, and all seven lines keep their places.
-        self.assertEqual(json.loads(result.stdout.decode("utf-8")), [
+        # Every message carries its number and an id of its own, and all seven lines keep their places.
+        listed = json.loads(result.stdout.decode("utf-8"))
+        ids = [message.pop("id") for message in listed]
+        self.assertEqual(len(set(ids)), 3)
+        for id in ids:
+            self.assertRegex(id, r"^[0-9a-f]{12}$")
+        self.assertEqual(listed, [
             {"number": 1, "sender": "Front desk", "date": "04/12/93", "time": "0915",
              "lines": ["Parcel arrived", "", "Sign at reception", "", "", "", ""]},
             {"number": 2, "sender": "", "date": "04/12/93", "time": "1002", "lines": [""] * 7},

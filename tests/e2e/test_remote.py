@@ -333,8 +333,16 @@ class RemoteTest(ProgramTest):
         wait_until(lambda: self.watch_output().count("\n") == 2, 5, "two lines")
         listed = self.admin("list", "--json-lines")
         self.assertEqual(listed.returncode, 0, listed.stderr)
-        self.assertEqual(listed.stdout.decode(), self.watch_output())
+        listed_objects = [json.loads(line) for line in listed.stdout.decode().splitlines()]
+        watched_objects = [json.loads(line) for line in self.watch_output().splitlines()]
+        # list gives each message its id; the watch gives the same one where it gives ids.
+        for listed_object, watched_object in zip(listed_objects, watched_objects):
+            self.assertRegex(listed_object["id"], r"^[0-9a-f]{12}$")
+            if "id" not in watched_object:
+                del listed_object["id"]
+        self.assertEqual(listed_objects, watched_objects)
         first = json.loads(self.watch_output().splitlines()[0])
+        first.pop("id", None)
         self.assertEqual(first, {"number": 1, "sender": "Visitor 1", "date": "04/12/93", "time": "0915",
                                  "lines": ["message 1", "", "", "", "", "", ""]})
 

@@ -121,6 +121,14 @@ int mkostemp(char* pattern, int flags) {
     return real(pattern, flags);
 }
 
+// A new name in a folder: where an unnamed temporary gets its name. It fails
+// with mkostemp, as both do in a folder where nothing can be made.
+int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) noexcept {
+    static auto* real = leavemsg::testing::next<int(int, const char*, int, const char*, int)>("linkat");
+    if (leavemsg::testing::failsNow(SystemCall::Mkostemp)) return -1;
+    return real(fromFolder, from, toFolder, to, flags);
+}
+
 int unlink(const char* path) noexcept {
     static auto* real = leavemsg::testing::next<int(const char*)>("unlink");
     if (leavemsg::testing::failsNow(SystemCall::Unlink)) return -1;

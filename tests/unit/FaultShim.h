@@ -3,9 +3,10 @@
 // real file can give on demand: a full disk, a cut that fails after a short
 // write, a folder that cannot be flushed, a folder where nothing can be made
 // or removed, reads and writes cut short. The test binaries define pwrite,
-// write, pread, read, ftruncate, fsync, mkostemp and unlink themselves; calls
-// from the code under test come here first and go on to the C library unless
-// a fault is armed.
+// write, pread, read, ftruncate, fsync, mkostemp, linkat and unlink
+// themselves; calls from the code under test come here first and go on to the
+// C library unless a fault is armed. Mkostemp stands for both ways of making a
+// temporary's name: mkostemp, and linkat for an unnamed one.
 
 #include <cstddef>
 
