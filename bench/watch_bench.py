@@ -11,7 +11,9 @@ while messages are appended one at a time under the exclusive lock, as the
 desk appends them; the CPU time each spends (from /proc/PID/schedstat) is
 divided by the number of messages. Goals: the watch's cost a message at the
 largest size at most 1.5 times its cost at the smallest (flat in the file's
-size), and no append waits more than 10 ms for its lock behind a reader.
+size), no append waits more than 10 ms for its lock behind a reader, and the
+watch's first scan of a file as large with one unclosed quote at its start
+peaks at no more than 16 MB.
 Exit status 0 when every goal is met, 1 when one is missed, 2 when the run
 could not be measured.
 """
@@ -29,6 +31,7 @@ from list_bench import record, write_messages
 
 FLAT_RATIO_GOAL = 1.5
 LOCK_WAIT_GOAL_MS = 10.0
+DAMAGED_PEAK_GOAL_MB = 16.0
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -201,7 +204,30 @@ def main():
             wait_met = wait_met and met
             print("%-26s %10.2f %8d %10.2f %s" % (name, longest, tries, seconds, "" if met else "MISSED"))
         print("goal: wait <= %.0f ms: %s" % (LOCK_WAIT_GOAL_MS, "met" if wait_met else "missed"))
-        return 0 if flat_met and wait_met else 1
+
+        # A damaged file as large: one quote at its start that nothing closes.
+        damaged = os.path.join(work, "damaged")
+        os.mkdir(damaged)
+        size = os.path.getsize(os.path.join(folder, "MESSAGE.TXT"))
+        with open(os.path.join(damaged, "MESSAGE.TXT"), "wb") as f:
+            f.write(b'"')
+            block = b"no quote here, " * 65536
+            for _ in range(size // len(block)):
+                f.write(block)
+        errors = os.path.join(damaged, "scan.err")
+        with open(errors, "wb") as err:
+            process = subprocess.Popen([admin, "watch"], cwd=damaged, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=err)
+        try:
+            wait_until(lambda: b"watching" in open(errors, "rb").read(), 600, "the first scan of the damaged file")
+            damaged_mb = peak_mb(process.pid)
+        finally:
+            process.send_signal(signal.SIGTERM)
+            process.wait(timeout=30)
+        damaged_met = damaged_mb <= DAMAGED_PEAK_GOAL_MB
+        print("\nthe watch's peak after its first scan of %.0f MB with one unclosed quote: %.1f MB (goal <= %.0f) %s" % (
+            size / 1e6, damaged_mb, DAMAGED_PEAK_GOAL_MB, "met" if damaged_met else "MISSED"))
+        return 0 if flat_met and wait_met and damaged_met else 1
     except RuntimeError as error:
         print(error, file=sys.stderr)
         return 2
