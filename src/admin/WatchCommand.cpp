@@ -252,7 +252,7 @@ private:
     void tell(const FollowedRecord& followed) {
         std::string text;
         if (options_.json || options_.command) {
-            messageText_.appendJson(text, followed.number, followed.record);
+            messageText_.appendJson(text, followed.number, followed.record, followed.id);
             text += '\n';
         } else {
             messageText_.appendOneLine(text, followed.number, followed.record);

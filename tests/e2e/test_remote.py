@@ -151,7 +151,7 @@ class RemoteTest(ProgramTest):
         got = self.collected()
         self.assertEqual([(m["number"], m["sender"], m["lines"][0]) for m in got], expected)
         for message in got:
-            self.assertEqual(sorted(message), ["date", "lines", "number", "sender", "time"])
+            self.assertEqual(sorted(message), ["date", "id", "lines", "number", "sender", "time"])
             self.assertEqual(message["lines"][1:], [""] * 6)
 
     def test_a_watch_hands_each_message_to_its_command_through_delete_and_restart(self):
@@ -248,6 +248,13 @@ class RemoteTest(ProgramTest):
         got = self.wait_collected(2, 10, "the same message again")
         self.assertEqual([(m["number"], m["sender"], m["lines"][0]) for m in got],
                          [(1, "Slow", "the same"), (1, "Slow", "the same")])
+        # Alone in its file each time, it has the same id; left once more, the second one has its own.
+        self.assertEqual(got[0]["id"], got[1]["id"])
+        self.append_bytes(same)
+        got = self.wait_collected(3, 10, "the same message a third time")
+        listed = [json.loads(line) for line in self.admin("list", "--json-lines").stdout.splitlines()]
+        self.assertEqual([m["id"] for m in listed], [got[1]["id"], got[2]["id"]])
+        self.assertNotEqual(got[1]["id"], got[2]["id"])
 
     def test_the_same_message_again_after_a_delete_comes_after_a_restart(self):
         same = record_bytes("Ann", "04/12/93", "0915", ["the same"])
@@ -333,16 +340,9 @@ class RemoteTest(ProgramTest):
         wait_until(lambda: self.watch_output().count("\n") == 2, 5, "two lines")
         listed = self.admin("list", "--json-lines")
         self.assertEqual(listed.returncode, 0, listed.stderr)
-        listed_objects = [json.loads(line) for line in listed.stdout.decode().splitlines()]
-        watched_objects = [json.loads(line) for line in self.watch_output().splitlines()]
-        # list gives each message its id; the watch gives the same one where it gives ids.
-        for listed_object, watched_object in zip(listed_objects, watched_objects):
-            self.assertRegex(listed_object["id"], r"^[0-9a-f]{12}$")
-            if "id" not in watched_object:
-                del listed_object["id"]
-        self.assertEqual(listed_objects, watched_objects)
+        self.assertEqual(listed.stdout.decode(), self.watch_output())
         first = json.loads(self.watch_output().splitlines()[0])
-        first.pop("id", None)
+        self.assertRegex(first.pop("id"), r"^[0-9a-f]{12}$")
         self.assertEqual(first, {"number": 1, "sender": "Visitor 1", "date": "04/12/93", "time": "0915",
                                  "lines": ["message 1", "", "", "", "", "", ""]})
 
