@@ -41,10 +41,11 @@ constexpr std::size_t InputChunk = 256;
 // How long the way out waits for a terminal that does not take its give-back bytes at once.
 constexpr int GiveBackWaitMs = 250;
 
-// Signals whose default action ends the program: they end it in order once the
-// terminal is back (see onTerminationSignal), the real-time signals as well.
-constexpr std::array TerminationSignals = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT,  SIGUSR1, SIGUSR2, SIGALRM,
-                                           SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,  SIGSTKFLT, SIGPIPE};
+// Signals whose default action ends the program: they end it with the terminal
+// put back (see onTerminationSignal). The real-time signals, which have no
+// fixed numbers, are handled so too (see TerminalSignals).
+constexpr std::array TerminationSignals = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,   SIGALRM,
+                                           SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, SIGPIPE};
 // Signals of a fault in the program itself: the terminal is put back, then the
 // signal takes its default course (a core dump where one is made).
 constexpr std::array FaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
@@ -301,8 +302,8 @@ private:
     SignalHandlers handlers_;
 };
 
-// Termination signals interrupt a wait's system calls (no SA_RESTART), so a
-// write that cannot go on gives way to the signal too.
+// Termination signals interrupt a wait's system calls (no SA_RESTART), so the
+// wait gives way to them at once.
 class TerminalSignals {
 public:
     TerminalSignals() {
