@@ -74,7 +74,7 @@ std::string cursorMove(const TerminalCapabilities& caps, const ShownTerminal& sh
     if (!caps.oneRight.empty() && caps.oneRight.size() * distance < best.size()) {
         consider(repeatedText(caps.oneRight, distance));
     }
-    if (shown.cellsKnown && shown.pen && shown.lineDrawingOn == false) {
+    if (shown.cellsKnown && shown.pen && (caps.utf8 || shown.lineDrawingOn == false)) {
         std::string rewrite;
         for (int index = *from; index < to && rewrite.size() < best.size(); ++index) {
             const GlyphBytes glyph = glyphOfCell(shown.cells[index], caps);

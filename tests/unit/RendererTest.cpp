@@ -188,10 +188,12 @@ TEST(RendererTest, LoadsEachTerminalTypeAsItsEntrySays) {
         bool colours;
         bool brightAsColours;
         bool alternateScreen;
+        bool keypadTransmit;  // smkx: keypad Enter comes as its own ESC O M, not as LF
     };
     const Case cases[] = {
-        {"linux", true, false, false},         {"xterm-256color", true, true, true}, {"screen", true, false, true},
-        {"tmux-256color", true, true, true},   {"vt220", false, false, false},
+        {"linux", true, false, false, false},        {"xterm-256color", true, true, true, true},
+        {"screen", true, false, true, true},         {"tmux-256color", true, true, true, true},
+        {"vt220", false, false, false, false},
     };
     for (const Case& c : cases) {
         const TerminalCapabilities& caps = capabilitiesOf(c.name);
@@ -201,7 +203,13 @@ TEST(RendererTest, LoadsEachTerminalTypeAsItsEntrySays) {
         EXPECT_FALSE(caps.bold.empty()) << c.name;
         EXPECT_FALSE(caps.blink.empty()) << c.name;
         EXPECT_EQ(caps.moveTo.size(), static_cast<std::size_t>(ScreenCellCount)) << c.name;
+        EXPECT_EQ(!caps.keypadTransmit.empty(), c.keypadTransmit) << c.name;
+        EXPECT_EQ(!caps.keypadLocal.empty(), c.keypadTransmit) << c.name;
+        EXPECT_EQ(caps.lineDrawing['q'], "q") << c.name;  // every one of them draws lines
     }
+    EXPECT_EQ(capabilitiesOf("xterm-256color").keypadTransmit, "\x1b[?1h\x1b=");
+    EXPECT_EQ(capabilitiesOf("linux").lineDrawing['0'], "0");  // the console's block
+    EXPECT_EQ(capabilitiesOf("vt220").lineDrawing['0'], "");
     EXPECT_EQ(capabilitiesOf("linux").moveTo[cellIndex(25, 80)], "\x1b[25;80H");
 }
 
