@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 #include <string_view>
@@ -21,6 +22,7 @@ namespace {
 constexpr std::string_view FirstFormatLine = "leavemsg-admin watch state 1\n";
 constexpr std::string_view FormatStart = "leavemsg-admin watch state 2 ";
 constexpr std::size_t DigestDigits = 16;
+constexpr std::size_t DigestsPerBlock = 4096;
 
 template <typename Number>
 bool readNumber(std::string_view& text, Number& number, int base = 10) {
@@ -107,21 +109,33 @@ std::optional<WatchState> loadWatchState(const std::string& path) {
 
 void WatchStateFile::rewrite(const FileGeneration& file, const std::vector<RecordFollower::Digest>& digests,
                              std::size_t count) {
-    std::string text(FormatStart);
-    text += std::to_string(file.device) + ' ' + std::to_string(file.inode) + ' ' + std::to_string(file.bornSeconds) +
-            ' ' + std::to_string(file.bornNanoseconds) + '\n';
-    text.reserve(text.size() + count * (DigestDigits + 1));
-    appendDigests(text, digests, 0, count);
+    const std::string header = std::string(FormatStart) + std::to_string(file.device) + ' ' +
+                               std::to_string(file.inode) + ' ' + std::to_string(file.bornSeconds) + ' ' +
+                               std::to_string(file.bornNanoseconds) + '\n';
+    // Written in blocks, so that a long list costs no copy of itself in memory.
+    const auto write = [&](int descriptor) {
+        std::string block = header;
+        for (std::size_t from = 0; from < count; from += DigestsPerBlock) {
+            appendDigests(block, digests, from, std::min(count, from + DigestsPerBlock));
+            if (!writeFully(descriptor, block)) return false;
+            block.clear();
+        }
+        return writeFully(descriptor, block);
+    };
     appendTo_ = FileDescriptor();
-    replaceFile(path_, text, 0600);
+    const ReplacedFile replaced = replaceFileAndKeepOpen(path_, write, 0600, std::nullopt, false);
+    if (replaced.folderFlushError != 0) {
+        throw FileFailure::fromErrno(path_, FileFailure::Reason::NotFlushed, replaced.folderFlushError);
+    }
     appendTo_ = openRegularFile(path_, O_WRONLY | O_APPEND, FileFailure::Reason::WriteFailed);
 }
 
 void WatchStateFile::append(const std::vector<RecordFollower::Digest>& digests, std::size_t from, std::size_t count) {
     std::string text;
     appendDigests(text, digests, from, count);
-    if (!writeFully(appendTo_.get(), text)) throw FileFailure::fromErrno(path_, FileFailure::Reason::WriteFailed, errno);
-    if (::fdatasync(appendTo_.get()) != 0) throw FileFailure::fromErrno(path_, FileFailure::Reason::WriteFailed, errno);
+    if (!writeFully(appendTo_.get(), text) || ::fdatasync(appendTo_.get()) != 0) {
+        throw FileFailure::fromErrno(path_, FileFailure::Reason::WriteFailed, errno);
+    }
 }
 
 }  // namespace leavemsg::admin

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FileTestSupport.h"
 #include "admin/WatchState.h"
 #include "files/FileFailure.h"
 #include "support/CaseNames.h"
@@ -61,6 +62,23 @@ TEST(WatchStateTest, EachMessageAddsOneLineToTheSameFile) {
     const auto state = loadWatchState("state");
     EXPECT_EQ(state->file, FileGeneration{});
     EXPECT_EQ(state->known, Digests{0xa});
+}
+
+TEST(WatchStateTest, ALongListIsWrittenWholeOrNotAtAll) {
+    ScratchFolder folder;
+    Digests digests;
+    for (std::uint64_t k = 0; k < 10000; ++k) digests.push_back(k * 0x9e3779b97f4a7c15ull);
+    WatchStateFile file("state");
+    file.rewrite(SomeFile, digests, digests.size());
+    EXPECT_EQ(loadWatchState("state")->known, digests);
+    // A disk that fills up in the middle leaves the state as it was.
+    {
+        const leavemsg::testing::FileSizeLimit limit(64 * 1024);
+        EXPECT_THROW(file.rewrite(FileGeneration{}, digests, digests.size()), leavemsg::FileFailure);
+    }
+    const auto state = loadWatchState("state");
+    EXPECT_EQ(state->file, SomeFile);
+    EXPECT_EQ(state->known, digests);
 }
 
 TEST(WatchStateTest, TheFirstVersionsFilesAreReadAndNameNoFile) {
