@@ -91,7 +91,7 @@ void Console::clearScreen() {
     moveCursor(1, 1);
 }
 
-Key Console::pollKey() { return terminal_.readKey(cells_, cursor_, KeyWait::UntilNextSecond); }
+Key Console::pollKey(int alsoWakeOn) { return terminal_.readKey(cells_, cursor_, KeyWait::UntilNextSecond, alsoWakeOn); }
 
 std::string Console::readLine(std::string_view prompt) {
     std::string line;
@@ -175,7 +175,7 @@ void Console::readLine(std::string_view prompt, LineEcho echo, std::string& line
 
     show();
     for (;;) {
-        const Key key = terminal_.readKey(cells_, cursor_, KeyWait::Forever);
+        const Key key = terminal_.readKey(cells_, cursor_, KeyWait::Forever, -1);
         if (key.empty()) continue;
         if (key.size() == 1) {
             const auto c = static_cast<unsigned char>(key[0]);

@@ -47,8 +47,9 @@ public:
     void writeNumber(double value);
     void clearScreen();
 
-    // The waiting key, or the empty text. Shows the screen first.
-    Key pollKey();
+    // The waiting key, or the empty text. Shows the screen first. With a
+    // descriptor, the poll also ends early once that is readable (see Terminal).
+    Key pollKey(int alsoWakeOn = -1);
     // Writes the prompt at the cursor and reads a line with echo and editing.
     std::string readLine(std::string_view prompt);
     // As readLine, into a buffer the caller owns and wipes (for passwords). With

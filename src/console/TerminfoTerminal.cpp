@@ -518,28 +518,32 @@ struct TerminfoTerminal::Impl {
 
     // Sleeps until a signal comes, or (as asked) input or the second timer, or
     // until the timeout (none: no limit) passes; and while output waits, until
-    // the terminal has room for it.
+    // the terminal has room for it. With input, also until the descriptor
+    // `alsoWakeOn` (unless -1) is readable: then true.
     enum class Wake { OnInput, OnNothingElse };
-    void sleep(Wake wake, std::optional<std::chrono::nanoseconds> timeout) {
+    bool sleep(Wake wake, std::optional<std::chrono::nanoseconds> timeout, int alsoWakeOn = -1) {
         const bool withInput = wake != Wake::OnNothingElse;
-        std::array<pollfd, 3> fds{};
+        std::array<pollfd, 4> fds{};
         nfds_t count = 0;
         fds[count++] = pollfd{wakePipe.readEnd(), POLLIN, 0};
         const nfds_t input = withInput ? count++ : fds.size();
         if (withInput) fds[input] = pollfd{STDIN_FILENO, POLLIN, 0};
         const nfds_t out = outputWaits() ? count++ : fds.size();
         if (out < fds.size()) fds[out] = pollfd{output.fd(), POLLOUT, 0};
+        const nfds_t extra = withInput && alsoWakeOn >= 0 ? count++ : fds.size();
+        if (extra < fds.size()) fds[extra] = pollfd{alsoWakeOn, POLLIN, 0};
         const timespec limit = timespecOf(timeout.value_or(std::chrono::nanoseconds(0)));
         const int ready = ::ppoll(fds.data(), count, timeout ? &limit : nullptr, nullptr);
         if (ready < 0) {
-            if (errno == EINTR) return;
+            if (errno == EINTR) return false;
             throw std::system_error(errno, std::generic_category(), "cannot wait for the terminal");
         }
         if (fds[0].revents != 0) wakePipe.drain();
-        if (!withInput) return;
+        if (!withInput) return false;
         // A terminal that went away would make every poll return at once.
         if ((fds[input].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw TerminationRequested(SIGHUP);
         if ((fds[input].revents & POLLIN) != 0) readInput();
+        return extra < fds.size() && fds[extra].revents != 0;
     }
 
     // Members in the order they must start: the character set, the modes and
@@ -577,7 +581,7 @@ TerminfoTerminal::TerminfoTerminal() : impl_(std::make_unique<Impl>()) {}
 // The bytes that give the terminal back; the modes follow as the members go.
 TerminfoTerminal::~TerminfoTerminal() { impl_->giveBack(); }
 
-Key TerminfoTerminal::readKey(const ScreenCells& cells, CursorState cursor, KeyWait wait) {
+Key TerminfoTerminal::readKey(const ScreenCells& cells, CursorState cursor, KeyWait wait, int alsoWakeOn) {
     Impl& terminal = *impl_;
     WaitSpan span;
     WaitSpan::throwIfTerminationRequested();
@@ -617,7 +621,9 @@ Key TerminfoTerminal::readKey(const ScreenCells& cells, CursorState cursor, KeyW
             if (untilSecond <= std::chrono::nanoseconds(0)) return done({});
             timeout = timeout ? std::min(*timeout, untilSecond) : untilSecond;
         }
-        terminal.sleep(Impl::Wake::OnInput, timeout);
+        const int extra = wait == KeyWait::UntilNextSecond ? alsoWakeOn : -1;
+        // Keys that came with the wake stay in the decoder for the next read.
+        if (terminal.sleep(Impl::Wake::OnInput, timeout, extra)) return done({});
     }
 }
 

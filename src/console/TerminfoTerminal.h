@@ -31,7 +31,7 @@ public:
     TerminfoTerminal(const TerminfoTerminal&) = delete;
     TerminfoTerminal& operator=(const TerminfoTerminal&) = delete;
 
-    Key readKey(const ScreenCells& cells, CursorState cursor, KeyWait wait) override;
+    Key readKey(const ScreenCells& cells, CursorState cursor, KeyWait wait, int alsoWakeOn) override;
     void pause(const ScreenCells& cells, CursorState cursor, std::chrono::milliseconds length) override;
     void discardPendingKeys() override;
     void beep() override;

@@ -1,5 +1,5 @@
 #pragma once
-// The three files of a desk, found by these fixed names in the current folder.
+// The files of a desk, found by these fixed names in the current folder.
 
 namespace leavemsg {
 
@@ -11,5 +11,8 @@ inline constexpr const char* PasswordFileName = "PW.TXT";
 inline constexpr const char* TornTailSuffix = ".torn";
 // The wrong passwords given at the desk since the last right one, kept beside PW.TXT.
 inline constexpr const char* PasswordFailureFileName = "PWFAIL.TXT";
+// The owner's status as set with leavemsg-admin status, shown on the desk's
+// panel without asking at the desk.
+inline constexpr const char* StatusFileName = "STATUS.TXT";
 
 }  // namespace leavemsg

@@ -3,8 +3,6 @@
 #include <crypt.h>
 #include <fcntl.h>
 #include <string.h>  // explicit_bzero
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -69,28 +67,14 @@ bool matchesHash(std::string_view typed, const std::string& storedHash) {
     return equalInConstantTime(result, storedHash);
 }
 
-// As ssh does with key files: a PW.TXT that someone else could have written is
-// not trusted, since whoever writes it chooses the password. Only the owner
-// may write it, and the owner must be the user this program runs as (so
-// root, too, trusts only a file of its own).
-void refuseUnlessOwnFile(int descriptor, const std::string& path) {
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0) throw FileFailure::fromErrno(path, FileFailure::Reason::ReadFailed, errno);
-    if (status.st_uid != ::geteuid()) {
-        throw FileFailure(path, FileFailure::Reason::ReadFailed, "it belongs to another user");
-    }
-    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        throw FileFailure(path, FileFailure::Reason::ReadFailed, "others can change this file (chmod 600 " + path + ")");
-    }
-}
-
 }  // namespace
 
 bool checkPassword(std::string_view typed, const std::string& path) {
     SecretText field;
     {
         FileDescriptor descriptor = openRegularFile(path, O_RDONLY, FileFailure::Reason::ReadFailed);
-        refuseUnlessOwnFile(descriptor.get(), path);
+        // Whoever can write PW.TXT chooses the password.
+        requireOwnUnsharedFile(descriptor.get(), path);
         InputFile file(descriptor.release(), path);
         std::optional<std::string> first = FieldSyntax::readField(file);
         if (!first) throw FileFailure(path, FileFailure::Reason::PastEnd, "reading ran past the end of the file");

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -131,6 +130,17 @@ std::vector<std::uint8_t> readWhole(int descriptor, const std::string& name, std
 std::vector<std::uint8_t> readWhole(const std::string& path, std::size_t limit) {
     const FileDescriptor file = openRegularFile(path, O_RDONLY, FileFailure::Reason::ReadFailed);
     return readWhole(file.get(), path, limit);
+}
+
+void requireOwnUnsharedFile(int descriptor, const std::string& path) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) throw FileFailure::fromErrno(path, FileFailure::Reason::ReadFailed, errno);
+    if (status.st_uid != ::geteuid()) {
+        throw FileFailure(path, FileFailure::Reason::ReadFailed, "it belongs to another user");
+    }
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        throw FileFailure(path, FileFailure::Reason::ReadFailed, "others can change this file (chmod 600 " + path + ")");
+    }
 }
 
 }  // namespace leavemsg

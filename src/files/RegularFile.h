@@ -63,4 +63,11 @@ std::vector<std::uint8_t> readWhole(int descriptor, const std::string& name, std
 // folder or link in its place is refused (NotFound when there is none).
 std::vector<std::uint8_t> readWhole(const std::string& path, std::size_t limit);
 
+// As ssh does with key files: refuses a file that someone else could have
+// written, for files whose contents the desk trusts. Only the owner may write
+// it, and the owner must be the user this program runs as (so root, too,
+// trusts only a file of its own). Throws FileFailure (ReadFailed): "it
+// belongs to another user", "others can change this file (chmod 600 ...)".
+void requireOwnUnsharedFile(int descriptor, const std::string& path);
+
 }  // namespace leavemsg

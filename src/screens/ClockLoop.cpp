@@ -5,7 +5,9 @@
 
 #include "console/Clock.h"
 #include "console/Console.h"
+#include "files/FileChangeWatch.h"
 #include "screens/ClockText.h"
+#include "screens/OwnerStatusPanel.h"
 #include "screens/RunState.h"
 #include "screens/ScreenLayout.h"
 
@@ -36,6 +38,18 @@ Key waitForKeyWithClock(Session& session) {
     writeClock(session);
     for (;;) {
         Key key = session.console.pollKey();
+        writeClock(session);
+        if (!key.empty()) return key;
+    }
+}
+
+Key waitForKeyWithClockAndStatus(Session& session) {
+    const int statusChanges = session.statusWatch != nullptr ? session.statusWatch->descriptor() : -1;
+    if (takeStatusChange(session)) redrawStatusValues(session);
+    writeClock(session);
+    for (;;) {
+        Key key = session.console.pollKey(statusChanges);
+        if (takeStatusChange(session)) redrawStatusValues(session);
         writeClock(session);
         if (!key.empty()) return key;
     }

@@ -13,6 +13,12 @@ namespace leavemsg {
 // column 13 as well. Returns the first key.
 Key waitForKeyWithClock(Session& session);
 
+// The same on the screens that show the status panel (the idle loops): a
+// change of the owner's status file also ends a poll, and its values are
+// redrawn on the panel at once, before the first poll too, for a change
+// made while another screen was up.
+Key waitForKeyWithClockAndStatus(Session& session);
+
 // Any key: polls until one comes. The clock stands still.
 Key waitForAnyKey(Session& session);
 

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace leavemsg {
 
 // Where the desk reports each wrong password, so the owner can see when
-// someone tried to guess it: the system journal in the program, a record of
-// the calls in tests.
+// someone tried to guess it, and why it did not show the owner's status file:
+// the system journal in the program, a record of the calls in tests.
 class FailureLog {
 public:
     virtual ~FailureLog() = default;
@@ -15,6 +16,8 @@ public:
     // The desk's record of wrong passwords (PWFAIL.TXT) could not be read,
     // stored or cleared; the gate goes on all the same.
     virtual void recordNotKept(const std::string& reason) { static_cast<void>(reason); }
+    // The status file was not taken: why, and what the desk does instead.
+    virtual void statusNotTaken(std::string_view why) { static_cast<void>(why); }
 };
 
 }  // namespace leavemsg

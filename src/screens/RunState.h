@@ -11,13 +11,17 @@ namespace leavemsg {
 
 inline constexpr int EntryFieldCount = 8;
 
-// What the owner wrote in the status panel.
+// What the owner wrote in the status panel, or set with the owner's tool.
 struct OwnerStatus {
     std::string ownerName;
     std::string ownerLocation;
     std::string departedAt;
     std::string willReturnAt;
     std::string reachableAt;
+    // Set with the tool (STATUS.TXT): never asked for at the desk, even with an empty name.
+    bool preset = false;
+
+    friend bool operator==(const OwnerStatus&, const OwnerStatus&) = default;
 };
 
 // The in-memory state of the program from one restart point to the next.

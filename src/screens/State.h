@@ -7,6 +7,7 @@ namespace leavemsg {
 class Console;
 class Clock;
 class FailureLog;
+class FileChangeWatch;
 struct RunState;
 
 // The screens of the program. Each is one function that draws, polls and
@@ -16,6 +17,7 @@ enum class State {
     StartupScreen,
     MissingImageScreen,
     RestartPoint,
+    RestartPointAtStart,
     IdleScreenFullDraw,
     IdleScreenPanelRedraw,
     IdleLoop,
@@ -39,12 +41,14 @@ enum class State {
 inline constexpr std::size_t ScreenStateCount = static_cast<std::size_t>(State::Ended);
 
 // What every screen works with: the console, the clock, the one RunState,
-// and where wrong passwords are reported.
+// where wrong passwords are reported, and the watch on the owner's status
+// file, if there is one (without it, a changed status shows at the next start).
 struct Session {
     Console& console;
     const Clock& clock;
     RunState& run;
     FailureLog& failureLog;
+    FileChangeWatch* statusWatch = nullptr;
 };
 
 using StateFunction = State (*)(Session&);

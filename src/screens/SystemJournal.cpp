@@ -16,4 +16,9 @@ void SystemJournal::recordNotKept(const std::string& reason) {
     ::syslog(LOG_AUTHPRIV | LOG_ERR, "the record of wrong passwords was not kept: %s", reason.c_str());
 }
 
+void SystemJournal::statusNotTaken(std::string_view why) {
+    // Nothing secret: the desk's own facility rather than authpriv.
+    ::syslog(LOG_DAEMON | LOG_WARNING, "owner's status not taken: %.*s", static_cast<int>(why.size()), why.data());
+}
+
 }  // namespace leavemsg

@@ -17,6 +17,8 @@ public:
     void wrongPassword(int failuresInARow) override;
     // "the record of wrong passwords was not kept: <reason>", an error.
     void recordNotKept(const std::string& reason) override;
+    // "owner's status not taken: STATUS.TXT: ...", a warning.
+    void statusNotTaken(std::string_view why) override;
 };
 
 }  // namespace leavemsg

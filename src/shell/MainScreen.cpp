@@ -8,6 +8,7 @@
 #include "console/BoxDrawing.h"
 #include "console/Console.h"
 #include "screens/ClockLoop.h"
+#include "screens/OwnerStatusPanel.h"
 #include "screens/RunState.h"
 #include "screens/ScreenLayout.h"
 
@@ -67,21 +68,6 @@ const std::string CreditLine = std::string("  leavemsg  ") + CreditVersionText +
 
 namespace {
 
-struct PanelValue {
-    int row;
-    int column;
-    std::string OwnerStatus::*member;
-};
-
-// Where each status value stands, in the order the panel writes them.
-constexpr std::array<PanelValue, 5> PanelValues = {{
-    {17, 12, &OwnerStatus::ownerName},
-    {18, 16, &OwnerStatus::ownerLocation},
-    {19, 19, &OwnerStatus::departedAt},
-    {20, 22, &OwnerStatus::willReturnAt},
-    {21, 25, &OwnerStatus::reachableAt},
-}};
-
 // The owner types the panel: name, location, then the departure time is
 // stamped and the count shown, then return time and reachable place.
 void runStatusEntry(Session& session) {
@@ -117,6 +103,8 @@ State runIdleScreenFullDraw(Session& session) {
 
 State runIdleScreenPanelRedraw(Session& session) {
     Console& console = session.console;
+    // A status set with the owner's tool while another screen was up shows now.
+    takeStatusChange(session);
     console.setColors(15, 4);
     console.moveCursor(StatusPanelTopRow, StatusPanelColumn);
     console.setCursorVisible(true);
@@ -132,7 +120,8 @@ State runIdleScreenPanelRedraw(Session& session) {
         console.moveCursor(value.row, value.column);
         console.writeLine(session.run.ownerStatus.*value.member);
     }
-    if (session.run.ownerStatus.ownerName.empty()) {
+    // A status set with the owner's tool is never asked for, even with an empty name.
+    if (session.run.ownerStatus.ownerName.empty() && !session.run.ownerStatus.preset) {
         runStatusEntry(session);
     } else {
         console.setCursorVisible(false);
@@ -146,7 +135,7 @@ State runIdleScreenPanelRedraw(Session& session) {
 
 State runIdleLoop(Session& session) {
     for (;;) {
-        const Key key = waitForKeyWithClock(session);
+        const Key key = waitForKeyWithClockAndStatus(session);
         if (key == "L" || key == "l") return State::MessageEntry;
         if (key == "M" || key == "m") return State::PasswordPrompt;
         session.console.beep();

@@ -5,6 +5,7 @@
 #include "files/FileNames.h"
 #include "files/MessageFile.h"
 #include "screens/ClockText.h"
+#include "screens/OwnerStatusPanel.h"
 #include "screens/RunState.h"
 
 namespace leavemsg {
@@ -20,7 +21,7 @@ State runStartupScreen(Session& session) {
         console.writeLine(" ");
     }
     console.pause(SplashWait);
-    return State::RestartPoint;
+    return State::RestartPointAtStart;
 }
 
 State runMissingImageScreen(Session& session) {
@@ -48,7 +49,16 @@ State runRestartPoint(Session& session) {
     console.setColors(15, 0);
     session.run.dateText = dateTextOf(session.clock.now());
     refreshTimeText(session);
+    // The owner's start over asks for the status at the desk, and what is
+    // typed there stands until the status file changes again.
+    forgetStatusChanges(session);
     return State::IdleScreenFullDraw;
+}
+
+State runRestartPointAtStart(Session& session) {
+    const State next = runRestartPoint(session);
+    takePresetStatus(session);
+    return next;
 }
 
 State runExitSequence(Session& session) {

@@ -19,9 +19,10 @@ using enum State;
 // the states it may hand on to. A file failure that no screen handles leaves
 // any of them for the failure stop (see Program.cpp).
 constexpr std::array<StateRow, ScreenStateCount> StateTable = {{
-    {StartupScreen, "StartupScreen", runStartupScreen, {RestartPoint, MissingImageScreen}},
+    {StartupScreen, "StartupScreen", runStartupScreen, {RestartPointAtStart, MissingImageScreen}},
     {MissingImageScreen, "MissingImageScreen", runMissingImageScreen, {ExitSequence}},
     {RestartPoint, "RestartPoint", runRestartPoint, {IdleScreenFullDraw}},
+    {RestartPointAtStart, "RestartPointAtStart", runRestartPointAtStart, {IdleScreenFullDraw}},
     {IdleScreenFullDraw, "IdleScreenFullDraw", runIdleScreenFullDraw, {IdleScreenPanelRedraw}},
     {IdleScreenPanelRedraw, "IdleScreenPanelRedraw", runIdleScreenPanelRedraw, {IdleLoop}},
     {IdleLoop, "IdleLoop", runIdleLoop, {MessageEntry, PasswordPrompt}},

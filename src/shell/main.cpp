@@ -2,11 +2,16 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <system_error>
 
 #include "Version.h"
 #include "console/Clock.h"
 #include "console/Console.h"
 #include "console/TerminfoTerminal.h"
+#include "files/FileChangeWatch.h"
+#include "files/FileNames.h"
 #include "shell/Program.h"
 #include "screens/RunState.h"
 #include "screens/SystemJournal.h"
@@ -17,13 +22,27 @@ constexpr const char* HelpText =
     "Usage: leavemsg\n"
     "An unattended message-taking screen for a computer left running at a desk.\n"
     "After the splash the owner types four status texts, Enter after each: the name,\n"
-    "the location, when back and where reachable (the departure time is stamped).\n"
+    "the location, when back and where reachable (the departure time is stamped),\n"
+    "unless they were set with leavemsg-admin status (STATUS.TXT), which also\n"
+    "changes them on the running desk.\n"
     "Then visitors press L to leave a message (plain ASCII text); the owner presses M\n"
     "and gives the password.\n"
-    "It takes no options and works on USR.SCR, MESSAGE.TXT and PW.TXT in the current folder;\n"
-    "it stops at start, with the reason, when MESSAGE.TXT could not take a message.\n"
+    "It takes no options and works on USR.SCR, MESSAGE.TXT, PW.TXT and STATUS.TXT in the\n"
+    "current folder; it stops at start, with the reason, when MESSAGE.TXT could not\n"
+    "take a message.\n"
     "  --help     show this text and end\n"
     "  --version  show the version and end\n";
+
+// The watch that brings a status set with leavemsg-admin onto the running
+// desk. Without one the desk still runs; a new status shows at its next start.
+std::optional<leavemsg::FileChangeWatch> watchStatusFile(leavemsg::FailureLog& journal) {
+    try {
+        return std::optional<leavemsg::FileChangeWatch>(std::in_place, ".", leavemsg::StatusFileName);
+    } catch (const std::system_error& error) {
+        journal.statusNotTaken(std::string(error.what()) + "; a status set while the desk runs shows at its next start");
+        return std::nullopt;
+    }
+}
 
 }  // namespace
 
@@ -53,7 +72,8 @@ int main(int argc, char** argv) {
         SystemClock clock;
         RunState run;
         SystemJournal journal;
-        Session session{console, clock, run, journal};
+        std::optional<FileChangeWatch> statusWatch = watchStatusFile(journal);
+        Session session{console, clock, run, journal, statusWatch ? &*statusWatch : nullptr};
         result = runProgram(session);
     } catch (const TerminationRequested& termination) {
         return 128 + termination.signalNumber;

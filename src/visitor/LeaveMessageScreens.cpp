@@ -114,7 +114,7 @@ State runPostMessageIdle(Session& session) {
     console.writeLine(session.run.dateText);
     console.setCursorVisible(false);
 
-    const Key key = waitForKeyWithClock(session);
+    const Key key = waitForKeyWithClockAndStatus(session);
     if (isKey(key, 'L', 'l')) {
         console.setCursorVisible(true);
         blankMessageArea(console);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screens/FailureLog.h"
@@ -12,11 +13,14 @@ class RecordingFailureLog final : public FailureLog {
 public:
     void wrongPassword(int failuresInARow) override { wrongPasswords.push_back(failuresInARow); }
     void recordNotKept(const std::string& reason) override { recordsNotKept.push_back(reason); }
+    void statusNotTaken(std::string_view why) override { statusReports.emplace_back(why); }
 
     // The count in a row of each report, in order.
     std::vector<int> wrongPasswords;
     // The reason of each report that PWFAIL.TXT could not be read, stored or cleared.
     std::vector<std::string> recordsNotKept;
+    // Why the status file was not taken, each time, in order.
+    std::vector<std::string> statusReports;
 };
 
 }  // namespace leavemsg::testing

@@ -14,7 +14,7 @@ void ScriptedTerminal::pushIdlePolls(int count) {
     for (int i = 0; i < count; ++i) script_.emplace_back();
 }
 
-Key ScriptedTerminal::readKey(const ScreenCells& cells, CursorState cursor, KeyWait wait) {
+Key ScriptedTerminal::readKey(const ScreenCells& cells, CursorState cursor, KeyWait wait, int /*alsoWakeOn*/) {
     lastShown_ = cells;
     lastCursor_ = cursor;
     cursorsAtKeyReads_.push_back(cursor);

@@ -41,7 +41,7 @@ public:
     // while a screen waits.
     void atEachKeyRead(std::function<void()> action) { atEachKeyRead_ = std::move(action); }
 
-    Key readKey(const ScreenCells& cells, CursorState cursor, KeyWait wait) override;
+    Key readKey(const ScreenCells& cells, CursorState cursor, KeyWait wait, int alsoWakeOn) override;
     void pause(const ScreenCells& cells, CursorState cursor,
                std::chrono::milliseconds length) override;
     // Drops the script's keys up to its next empty key: a script marks the end
