@@ -24,6 +24,7 @@ int deleteCommand(const Arguments& arguments);
 int clearCommand(const Arguments& arguments);
 int passwdCommand(const Arguments& arguments);
 int failuresCommand(const Arguments& arguments);
+int statusCommand(const Arguments& arguments);
 
 // The project's own splash design, shown when no picture file is given.
 ScreenCells builtInSplash();

@@ -33,14 +33,16 @@ constexpr std::array Commands = {
     Command{"clear", "delete all the messages", leavemsg::admin::clearCommand},
     Command{"passwd", "choose the owner's password and store it hashed in PW.TXT", leavemsg::admin::passwdCommand},
     Command{"failures", "show (or --reset) the wrong passwords given at the desk", leavemsg::admin::failuresCommand},
+    Command{"status", "show, set or clear the owner's status on the desk's panel", leavemsg::admin::statusCommand},
 };
 
 void printHelp() {
     std::cout << "Usage: leavemsg-admin [-C DIR] COMMAND [ARGUMENTS]\n"
                  "The owner's tool for a leavemsg desk. Every command works on the files of the\n"
                  "current folder, or of DIR: USR.SCR (the splash screen), MESSAGE.TXT (the\n"
-                 "messages) and PW.TXT (the owner's password). An installed desk keeps them in\n"
-                 "/var/lib/leavemsg: sudo -u leavemsg leavemsg-admin -C /var/lib/leavemsg list\n\n"
+                 "messages), PW.TXT (the owner's password) and STATUS.TXT (the owner's status).\n"
+                 "An installed desk keeps them in /var/lib/leavemsg:\n"
+                 "  sudo -u leavemsg leavemsg-admin -C /var/lib/leavemsg list\n\n"
                  "Commands:\n";
     for (const auto& command : Commands) {
         std::cout << "  " << command.name << std::string(9 - command.name.size(), ' ') << command.summary << "\n";

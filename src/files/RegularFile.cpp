@@ -133,9 +133,13 @@ std::vector<std::uint8_t> readWhole(const std::string& path, std::size_t limit) 
 }
 
 void requireOwnUnsharedFile(int descriptor, const std::string& path) {
+    requireUnsharedFileOf(::geteuid(), descriptor, path);
+}
+
+void requireUnsharedFileOf(uid_t user, int descriptor, const std::string& path) {
     struct stat status {};
     if (::fstat(descriptor, &status) != 0) throw FileFailure::fromErrno(path, FileFailure::Reason::ReadFailed, errno);
-    if (status.st_uid != ::geteuid()) {
+    if (status.st_uid != user) {
         throw FileFailure(path, FileFailure::Reason::ReadFailed, "it belongs to another user");
     }
     if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {

@@ -69,5 +69,8 @@ std::vector<std::uint8_t> readWhole(const std::string& path, std::size_t limit);
 // trusts only a file of its own). Throws FileFailure (ReadFailed): "it
 // belongs to another user", "others can change this file (chmod 600 ...)".
 void requireOwnUnsharedFile(int descriptor, const std::string& path);
+// The same for a file that must belong to the given user (the owner's tool,
+// run as root, reads the files of the desk's user).
+void requireUnsharedFileOf(uid_t user, int descriptor, const std::string& path);
 
 }  // namespace leavemsg

@@ -53,12 +53,14 @@ std::optional<std::string> whyNotStorable(const TextField& field, std::string_vi
     return std::nullopt;
 }
 
-std::optional<PresetStatus> read(const std::string& path) {
+std::optional<PresetStatus> read(const std::string& path) { return read(path, ::geteuid()); }
+
+std::optional<PresetStatus> read(const std::string& path, uid_t user) {
     std::optional<InputFile> file;
     try {
         FileDescriptor descriptor = openRegularFile(path, O_RDONLY, FileFailure::Reason::ReadFailed);
         // Whoever can write STATUS.TXT writes on the desk's screen.
-        requireOwnUnsharedFile(descriptor.get(), path);
+        requireUnsharedFileOf(user, descriptor.get(), path);
         struct stat status {};
         if (::fstat(descriptor.get(), &status) != 0) {
             throw FileFailure::fromErrno(path, FileFailure::Reason::ReadFailed, errno);
@@ -76,7 +78,8 @@ std::optional<PresetStatus> read(const std::string& path) {
         fields.push_back(std::move(*field));
     }
     if (fields.size() < FieldCount) {
-        throw damage(path, "it has " + std::to_string(fields.size()) + " fields, not " + std::to_string(FieldCount));
+        throw damage(path, "it has " + std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
+                               ", not " + std::to_string(FieldCount));
     }
     PresetStatus preset;
     for (std::size_t i = 0; i < TextFields.size(); ++i) {

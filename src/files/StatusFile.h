@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -52,6 +54,8 @@ std::optional<std::string> whyNotStorable(const TextField& field, std::string_vi
 // PW.TXT: it must belong to this program's user, and nobody else may write
 // it), and when it holds anything but a status, with the reason.
 std::optional<PresetStatus> read(const std::string& path);
+// The same for a file that must belong to `user` rather than to this program's.
+std::optional<PresetStatus> read(const std::string& path, uid_t user);
 
 // Replaces the file in one step, mode 0600, given to `owner` when there is
 // one. Throws FileFailure: WriteFailed (also for a status that read would
