@@ -54,6 +54,7 @@ void takePresetStatus(Session& session) {
     forgetStatusChanges(session);  // before the read, so a change after it is still seen
     if (auto status = readStatusFile(session, "the status is asked for at the desk")) {
         session.run.ownerStatus = std::move(*status);
+        session.run.countDue = true;
     }
 }
 

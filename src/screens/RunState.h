@@ -33,6 +33,9 @@ struct RunState {
     // record never sets the count back. Kept across restart points.
     int wrongPasswordsInARow = 0;
     OwnerStatus ownerStatus;
+    // The status entry shows the count; a status set with the owner's tool
+    // that stands in for the entry has it shown at the next panel draw instead.
+    bool countDue = false;
     int messageCount = 0;
     std::string dateText;  // mm/dd/yy: today's, as of the last clock draw or message form
     std::string timeText;  // hhmm, set by refreshTimeText

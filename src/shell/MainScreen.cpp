@@ -126,6 +126,10 @@ State runIdleScreenPanelRedraw(Session& session) {
     } else {
         console.setCursorVisible(false);
     }
+    if (std::exchange(session.run.countDue, false)) {
+        console.moveCursor(MessageCountRow, MessageCountColumn);
+        console.writeNumber(session.run.messageCount);
+    }
     console.setColors(14, 0);
     console.moveCursor(DateRow, DateColumn);
     console.writeLine(session.run.dateText);

@@ -14,14 +14,33 @@ void ScriptedTerminal::pushIdlePolls(int count) {
     for (int i = 0; i < count; ++i) script_.emplace_back();
 }
 
+void ScriptedTerminal::pushAction(std::function<void()> action) {
+    actions_.emplace_back(keysTaken_ + script_.size(), std::move(action));
+}
+
+void ScriptedTerminal::takeFront() {
+    script_.pop_front();
+    ++keysTaken_;
+}
+
+void ScriptedTerminal::runActionsDue() {
+    while (!actions_.empty() && actions_.front().first <= keysTaken_) {
+        const std::function<void()> action = std::move(actions_.front().second);
+        actions_.pop_front();
+        action();
+    }
+}
+
 Key ScriptedTerminal::readKey(const ScreenCells& cells, CursorState cursor, KeyWait wait, int /*alsoWakeOn*/) {
     lastShown_ = cells;
     lastCursor_ = cursor;
     cursorsAtKeyReads_.push_back(cursor);
     if (atEachKeyRead_) atEachKeyRead_();
-    while (!script_.empty()) {
+    for (;;) {
+        runActionsDue();
+        if (script_.empty()) break;
         Key key = std::move(script_.front());
-        script_.pop_front();
+        takeFront();
         if (!key.empty() || wait == KeyWait::UntilNextSecond) return key;
     }
     throw ScriptExhausted();
@@ -37,7 +56,7 @@ void ScriptedTerminal::pause(const ScreenCells& cells, CursorState cursor,
 }
 
 void ScriptedTerminal::discardPendingKeys() {
-    while (!script_.empty() && !script_.front().empty()) script_.pop_front();
+    while (!script_.empty() && !script_.front().empty()) takeFront();
     events_.emplace_back("discard keys");
 }
 

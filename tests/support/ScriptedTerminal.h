@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <utility>
 #include <initializer_list>
 #include <ostream>
 #include <stdexcept>
@@ -36,6 +37,10 @@ public:
     // Every character of the text as one key each.
     void type(std::string_view text);
     void pushIdlePolls(int count);
+    // Something that happens outside the program at this point of the script
+    // (a file changed, the cells looked at), run when the program asks for
+    // the key after it, whatever that wait's kind; it takes no key itself.
+    void pushAction(std::function<void()> action);
     std::size_t keysLeft() const { return script_.size(); }
     // Runs at each key read, before the key is given: to look at the world
     // while a screen waits.
@@ -73,8 +78,15 @@ public:
     void clearRecords();
 
 private:
+    // Every key taken from the script counts one, so an action knows its place.
+    void takeFront();
+    void runActionsDue();
+
     std::deque<Key> script_;
     std::function<void()> atEachKeyRead_;
+    std::size_t keysTaken_ = 0;
+    // Each with the number of keys taken before it runs, in script order.
+    std::deque<std::pair<std::size_t, std::function<void()>>> actions_;
     int beeps_ = 0;
     std::vector<Tone> tones_;
     std::vector<std::chrono::milliseconds> pauses_;
