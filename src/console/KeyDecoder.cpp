@@ -290,9 +290,25 @@ Step stepOfSequence(const Sequence& sequence, bool altHeld) {
 
 char32_t asciiOf(char c) { return static_cast<unsigned char>(c); }
 
+using UpperHalf = KeyDecoder::UpperHalf;
+
+// A byte from 0x80 up in a character set of one byte a character: the character the set
+// gives it, or none.
+std::optional<char32_t> singleByteCharacter(const UpperHalf& upperHalf, char byte) {
+    const char32_t character = upperHalf[static_cast<unsigned char>(byte) - 0x80];
+    if (character == 0) return std::nullopt;
+    return character;
+}
+
+Key otherCharacterKey() { return keys::extended(keys::ScanOtherCharacter); }
+
 // A character, or the bytes of a broken one to drop.
-Step stepOfCharacter(std::string_view bytes, bool atEnd) {
+Step stepOfCharacter(std::string_view bytes, bool atEnd, const UpperHalf* upperHalf) {
     if (isAscii(bytes[0])) return Step::piece(pcKeyOf(asciiOf(bytes[0]), {}), 1);
+    if (upperHalf != nullptr) {
+        const auto character = singleByteCharacter(*upperHalf, bytes[0]);
+        return Step::piece(character ? pcKeyOf(*character, {}) : otherCharacterKey(), 1);
+    }
     const Utf8Scan scan = scanUtf8(bytes, atEnd);
     switch (scan.kind) {
         case Utf8Scan::Kind::NeedMore: return Step::needMore();
@@ -317,7 +333,7 @@ Step stepAfterTwoEscapes(std::string_view bytes, bool atEnd) {
     return stepOfSequence(sequence, true);
 }
 
-Step stepAfterEscape(std::string_view bytes, bool atEnd) {
+Step stepAfterEscape(std::string_view bytes, bool atEnd, const UpperHalf* upperHalf) {
     if (bytes.size() == 1) return atEnd ? Step::piece(escapeKey(), 1) : Step::needMore();
     const char next = bytes[1];
     if (next == Esc) return stepAfterTwoEscapes(bytes, atEnd);
@@ -331,6 +347,8 @@ Step stepAfterEscape(std::string_view bytes, bool atEnd) {
     if (next == keys::Tab) return Step::piece(pcKeyOf(NamedKey::BackTab, {}), 2);
     constexpr KeyModifiers alt{.alt = true};
     if (isAscii(next)) return Step::piece(pcKeyOf(asciiOf(next), alt), 2);
+    // The PC has Alt codes for ASCII characters only.
+    if (upperHalf != nullptr) return Step::piece(keys::extended(keys::ScanAltOther), 2);
     const Utf8Scan scan = scanUtf8(bytes.substr(1), atEnd);
     switch (scan.kind) {
         case Utf8Scan::Kind::NeedMore: return Step::needMore();
@@ -340,9 +358,9 @@ Step stepAfterEscape(std::string_view bytes, bool atEnd) {
     return Step::piece(pcKeyOf(scan.character, alt), 1 + scan.length);
 }
 
-Step stepOfKeys(std::string_view bytes, bool atEnd) {
-    if (bytes[0] == Esc) return stepAfterEscape(bytes, atEnd);
-    return stepOfCharacter(bytes, atEnd);
+Step stepOfKeys(std::string_view bytes, bool atEnd, const UpperHalf* upperHalf) {
+    if (bytes[0] == Esc) return stepAfterEscape(bytes, atEnd, upperHalf);
+    return stepOfCharacter(bytes, atEnd, upperHalf);
 }
 
 // Inside a paste everything up to the end mark is dropped. Bytes that may be the start of
@@ -367,13 +385,13 @@ Step stepOfLongSequence(std::string_view bytes, bool atEnd) {
     return Step::piece(std::nullopt, at, ended ? Mode::Keys : Mode::RestOfLongSequence);
 }
 
-Step stepAt(std::string_view bytes, bool atEnd, Mode mode) {
+Step stepAt(std::string_view bytes, bool atEnd, Mode mode, const UpperHalf* upperHalf) {
     switch (mode) {
         case Mode::Paste: return stepOfPaste(bytes, atEnd);
         case Mode::RestOfLongSequence: return stepOfLongSequence(bytes, atEnd);
         case Mode::Keys: break;
     }
-    return stepOfKeys(bytes, atEnd);
+    return stepOfKeys(bytes, atEnd, upperHalf);
 }
 
 }  // namespace
@@ -396,7 +414,7 @@ std::optional<KeyDecoder::Piece> KeyDecoder::nextPiece() {
         const std::string_view bytes = pending();
         if (bytes.empty()) return std::nullopt;
         const bool atEnd = expiredBytes_ > 0;
-        const Step step = stepAt(atEnd ? bytes.substr(0, expiredBytes_) : bytes, atEnd, mode_);
+        const Step step = stepAt(atEnd ? bytes.substr(0, expiredBytes_) : bytes, atEnd, mode_, upperHalf());
         if (step.kind == Step::Kind::NeedMore) return std::nullopt;
         mode_ = step.then;
         if (step.kind == Step::Kind::SwitchMode) continue;
@@ -417,13 +435,15 @@ bool KeyDecoder::waitingForMore() const {
     if (mode_ != Mode::Keys) return true;
     const std::string_view bytes = pending();
     if (bytes.empty() || expiredBytes_ > 0) return false;
-    return stepAt(bytes, false, mode_).kind == Step::Kind::NeedMore;
+    return stepAt(bytes, false, mode_, upperHalf()).kind == Step::Kind::NeedMore;
 }
 
 void KeyDecoder::expire() {
     expiredBytes_ = pending().size();
     if (expiredBytes_ == 0) mode_ = Mode::Keys;
 }
+
+void KeyDecoder::useSingleByteCharacters(const UpperHalf& upperHalf) { upperHalf_ = upperHalf; }
 
 void KeyDecoder::clear() {
     buffer_.clear();

@@ -35,9 +35,12 @@
 //   (0 3), and every other control code is itself (Ctrl+C is 3).
 // - A UTF-8 character is one key: its code page 437 code from 128 up, or the extended key
 //   keys::ScanOtherCharacter when the code page lacks it (the euro sign, kana, emoji), so it
-//   beeps at a command and ends a wait for any key like every other key press. Input is taken to be UTF-8, so 8-bit control codes are not read: a
-//   byte 0x9B is a stray UTF-8 byte, not ESC [. A broken or stray UTF-8 byte run is dropped
-//   as one piece.
+//   beeps at a command and ends a wait for any key like every other key press. Input is
+//   taken to be UTF-8, so 8-bit control codes are not read: a byte 0x9B is a stray UTF-8
+//   byte, not ESC [. A broken or stray UTF-8 byte run is dropped as one piece.
+// - Where the terminal's character set has one byte a character (a locale that is not
+//   UTF-8, see useSingleByteCharacters), each byte from 0x80 up is one key: the character
+//   the set gives it, as above, or keys::ScanOtherCharacter where the set has none.
 // - Reports are no key presses and are dropped whole: mouse reports (ESC [ M and three
 //   bytes, ESC [ < ... M), focus reports, replies with a private marker (ESC [ ? ... c), and
 //   a bracketed paste from ESC [ 200 ~ to ESC [ 201 ~ with everything in it, so pasted text
@@ -46,6 +49,7 @@
 //   bytes kept waiting stay few.
 // Every byte fed ends up in exactly one key or one dropped piece (nextPiece shows which).
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -87,6 +91,11 @@ public:
     // Forgets every byte not yet decoded, as when the typed keys are discarded.
     void clear();
 
+    // The characters of bytes 0x80-0xFF in a character set of one byte a character, 0 for a
+    // byte the set gives no character. From now on those bytes are read so, not as UTF-8.
+    using UpperHalf = std::array<char32_t, 128>;
+    void useSingleByteCharacters(const UpperHalf& upperHalf);
+
     static constexpr std::chrono::milliseconds EscapeWait{25};
 
     // What the bytes at the front are part of.
@@ -98,11 +107,13 @@ public:
 
 private:
     std::string_view pending() const;
+    const UpperHalf* upperHalf() const { return upperHalf_ ? &*upperHalf_ : nullptr; }
 
     std::string buffer_;
     std::size_t start_ = 0;         // bytes of buffer_ already decoded
     std::size_t expiredBytes_ = 0;  // pending bytes that no later byte may join
     Mode mode_ = Mode::Keys;
+    std::optional<UpperHalf> upperHalf_;  // none: the input is UTF-8
 };
 
 }  // namespace leavemsg

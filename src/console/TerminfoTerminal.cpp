@@ -14,7 +14,9 @@
 #include <clocale>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <exception>
 #include <optional>
 #include <string>
@@ -160,6 +162,22 @@ void onTerminate() {
 bool characterSetIsUtf8() {
     std::setlocale(LC_CTYPE, "");
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// Keys are read in the locale's character set too. In one of a byte a character
+// (ISO 8859-1, for instance) every byte from 0x80 up is a character of its own;
+// wchar_t holds Unicode on this platform, so the set's own table gives them.
+KeyDecoder keyDecoderFor(bool utf8) {
+    static_assert(__STDC_ISO_10646__ > 0, "wchar_t holds Unicode");
+    KeyDecoder decoder;
+    if (utf8 || MB_CUR_MAX != 1) return decoder;
+    KeyDecoder::UpperHalf upperHalf{};
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const std::wint_t wide = std::btowc(byte);
+        upperHalf[static_cast<std::size_t>(byte - 0x80)] = wide == WEOF ? 0 : static_cast<char32_t>(wide);
+    }
+    decoder.useSingleByteCharacters(upperHalf);
+    return decoder;
 }
 
 termios currentModes() {
@@ -559,7 +577,7 @@ struct TerminfoTerminal::Impl {
     ProgramModes modes{shellModes, programModesFrom(shellModes)};
     const bool onVirtualConsole = isVirtualConsole(STDOUT_FILENO);
 
-    KeyDecoder decoder;
+    KeyDecoder decoder = keyDecoderFor(utf8);
     steady_clock::time_point lastInputAt{};
     WallClockTime lastKeyReadEnd{};  // when readKey last returned, on the wall clock
     ShownTerminal shown;

@@ -519,6 +519,41 @@ TEST(KeyDecoderTest, ClearForgetsTheBytesNotYetDecoded) {
     EXPECT_EQ(decoder.next(), ch('A'));
 }
 
+// ISO 8859-1, where byte 0xNN is U+00NN: the upper half of a character set of one byte a character.
+KeyDecoder::UpperHalf latin1() {
+    KeyDecoder::UpperHalf upperHalf{};
+    for (std::size_t k = 0; k < upperHalf.size(); ++k) upperHalf[k] = static_cast<char32_t>(0x80 + k);
+    return upperHalf;
+}
+
+TEST(KeyDecoderTest, InACharacterSetOfOneByteACharacterEveryByteIsAKey) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<Key> keys;
+    };
+    const Case cases[] = {
+        {"e with acute as its code page 437 code", "\xe9", {ch(130)}},
+        {"pound sign, then ASCII", "\xa3x", {ch(156), ch('x')}},
+        {"a character code page 437 lacks", "\xa4", {Other}},  // the currency sign
+        {"a C1 control is no sequence", "\x9b" "A", {Other, ch('A')}},
+        {"what would be UTF-8 for e with acute is two keys", "\xc3\xa9", {Other, Other}},  // Ã and ©
+        {"Alt with such a character", "\x1b\xe9", {AltOther}},
+        {"sequences as ever", "\x1b[A\x1bOM", {ext(72), Enter}},
+    };
+    for (const Case& c : cases) {
+        KeyDecoder decoder;
+        decoder.useSingleByteCharacters(latin1());
+        decoder.feed(c.bytes);
+        EXPECT_EQ(keysOf(decoder), c.keys) << c.what;
+    }
+    // A byte the set has no character for (as in the C locale) is still a key press.
+    KeyDecoder ascii;
+    ascii.useSingleByteCharacters(KeyDecoder::UpperHalf{});
+    ascii.feed("\xe9\xff");
+    EXPECT_EQ(keysOf(ascii), (std::vector<Key>{Other, Other}));
+}
+
 TEST(KeyDecoderTest, ManyKeysInOneReadComeOutInOrder) {
     std::string bytes;
     std::vector<Key> expected;
