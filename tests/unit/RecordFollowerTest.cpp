@@ -175,6 +175,24 @@ TEST(RecordFollowerTest, EachNewRecordHasTheIdThatListGivesIt) {
     EXPECT_EQ(idsOf(follower.take(after)), std::vector<std::string>{expectedAfter[2]});
 }
 
+TEST(RecordFollowerTest, PiecesOfAnySizeGiveTheRecordsAndDigestsOfAWholeReading) {
+    const std::string file = bytesOf({"Ann", "Bob", "Cy", "Dee"}) + bytesOf({"Eve"}).substr(0, 30);
+    std::vector<RecordFollower::Digest> expected;
+    for (const char* sender : {"Ann", "Bob", "Cy", "Dee"}) expected.push_back(RecordFollower::digestOf(bytesOf({sender})));
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{571}, file.size()}) {
+        RecordFollower follower;
+        Shown shown;
+        while (follower.readTo() < file.size()) {
+            const auto records = follower.take(std::string_view(file).substr(follower.readTo(), piece));
+            for (const auto& one : announced(records)) shown.push_back(one);
+        }
+        follower.reachedEnd();
+        EXPECT_EQ(shown, (Shown{"1 Ann", "2 Bob", "3 Cy", "4 Dee"})) << "in pieces of " << piece;
+        EXPECT_EQ(follower.knownRecords(), expected) << "in pieces of " << piece;
+        EXPECT_EQ(follower.readFrom(), bytesOf({"Ann", "Bob", "Cy", "Dee"}).size());
+    }
+}
+
 struct ResumeCase {
     std::string name;
     std::string fileNow;
