@@ -243,13 +243,15 @@ class TerminalTest(ProgramTest):
         self.assert_ends_on_a_cleared_screen(s, 0, "linux")
 
     def assert_ends_on_a_cleared_screen(self, s, status, terminal_type):
+        """The program ended with the status on a cleared screen; its status files are removed
+        for the next start in the same folder (the session stays, as closing the last one would
+        end the tmux server under the next start)."""
         self.assertEqual(s.exit_status(), status)
         rows = s.wait_for(lambda r: all(not row.strip() for row in r), what="the screen cleared")
         self.assertEqual(len(rows), 25)
         self.assertEqual(s.cursor(), (True, 1, 1))
         if terminal_type == "linux":
             self.assertTrue(all(cell[2] in (BLACK, None) for row in s.colour_rows() for cell in row))
-        s.close()
         os.remove(s.status_file)
         os.remove(s.status_file + ".stty")
 
@@ -296,7 +298,6 @@ class TerminalTest(ProgramTest):
                 for mode in ("icanon", "isig", "echo", "icrnl", "ixon"):
                     self.assertRegex(settings, r"(^|\s)%s(\s|$)" % mode, "the shell's %s is back" % mode)
                 self.assertFalse(any("USR.SCR" in row for row in s.rows()), "the program's screen was left")
-                s.close()
                 os.remove(s.status_file)
                 os.remove(s.status_file + ".stty")
 
@@ -322,7 +323,6 @@ class TerminalTest(ProgramTest):
                 s.literal("c")
                 rows = s.wait_for(lambda r: "c" in r[8][6:73], what="the c in the first message line")
                 self.assertEqual(rows[6][23:39], "ab" + " " * 14)
-                s.close()
 
     def test_the_small_window_notice_is_whole_and_keys_typed_at_it_are_dropped(self):
         self.write("USR.SCR", plain_splash())
