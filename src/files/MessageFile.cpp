@@ -214,6 +214,25 @@ AppendRepair appendRecord(const MessageRecord& record, const std::string& path, 
     return repair;
 }
 
+std::string describeRepair(const AppendRepair& repair, const std::string& path) {
+    std::string text;
+    if (repair.hidingMark) {
+        text = path + ": an end-of-text mark (code 26) at byte " + std::to_string(*repair.hidingMark) +
+               " hid every message after it; ";
+    } else if (repair.keptBytes()) {
+        text = path + ": a message cut short at its end; ";
+    }
+    if (repair.keptBytes()) {
+        text += "its " + std::to_string(repair.keptLength) + " bytes from byte " + std::to_string(repair.keptFrom) +
+                " were moved to " + tornTailPath(path) + " before the new message";
+    }
+    if (repair.closedLastRecord) {
+        text += text.empty() ? path + ": " : "; ";
+        text += "the last message's last field had no end and was closed before the new message";
+    }
+    return text;
+}
+
 LockedFile openForReading(const std::string& path, WaitLimit waitLimit) {
     return LockedFile(path, LockedFile::Purpose::Read, waitLimit);
 }

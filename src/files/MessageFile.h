@@ -46,6 +46,10 @@ struct AppendRepair {
     bool keptBytes() const { return keptLength > 0; }
 };
 
+// What the repair did, in a sentence for the journal naming the file at
+// `path`; empty when nothing needed setting right.
+std::string describeRepair(const AppendRepair& repair, const std::string& path = MessageFileName);
+
 // Appends one record to the file, creating it (mode 0600, the folder flushed)
 // when missing. A byte of code 26 within the file's last 128 bytes is written
 // over. The new record goes where every reader will see it as the next

@@ -18,6 +18,10 @@ public:
     virtual void recordNotKept(const std::string& reason) { static_cast<void>(reason); }
     // The status file was not taken: why, and what the desk does instead.
     virtual void statusNotTaken(std::string_view why) { static_cast<void>(why); }
+    // Storing a message had to set MESSAGE.TXT right first (MessageFile::
+    // describeRepair says what was done): worth the owner's notice, since
+    // it means a crash, a full disk or a hand edit came before.
+    virtual void messageFileRepaired(const std::string& what) { static_cast<void>(what); }
 };
 
 }  // namespace leavemsg

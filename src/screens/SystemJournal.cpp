@@ -12,6 +12,10 @@ void SystemJournal::wrongPassword(int failuresInARow) {
     ::syslog(LOG_AUTHPRIV | LOG_WARNING, "wrong password at the desk (%d in a row)", failuresInARow);
 }
 
+void SystemJournal::messageFileRepaired(const std::string& what) {
+    ::syslog(LOG_USER | LOG_WARNING, "%s", what.c_str());
+}
+
 void SystemJournal::recordNotKept(const std::string& reason) {
     ::syslog(LOG_AUTHPRIV | LOG_ERR, "the record of wrong passwords was not kept: %s", reason.c_str());
 }

@@ -15,6 +15,8 @@ public:
 
     // "wrong password at the desk (3 in a row)", a warning.
     void wrongPassword(int failuresInARow) override;
+    // "MESSAGE.TXT: ...", a warning of the user facility.
+    void messageFileRepaired(const std::string& what) override;
     // "the record of wrong passwords was not kept: <reason>", an error.
     void recordNotKept(const std::string& reason) override;
     // "owner's status not taken: STATUS.TXT: ...", a warning.

@@ -8,6 +8,7 @@
 #include "files/MessageRecord.h"
 #include "screens/ClockLoop.h"
 #include "screens/ClockText.h"
+#include "screens/FailureLog.h"
 #include "screens/MessageArea.h"
 #include "screens/RunState.h"
 #include "screens/ScreenLayout.h"
@@ -93,7 +94,10 @@ State runEntryConfirm(Session& session) {
             console.writeNumber(run.messageCount);
             resetEntryForm(run);
             console.setColors(15);
-            MessageFile::appendRecord(recordOfForm(run), MessageFileName);
+            const MessageFile::AppendRepair repair = MessageFile::appendRecord(recordOfForm(run), MessageFileName);
+            if (const std::string what = MessageFile::describeRepair(repair); !what.empty()) {
+                session.failureLog.messageFileRepaired(what);
+            }
             return State::PostMessageIdle;
         }
         if (isKey(key, 'N', 'n')) {

@@ -287,6 +287,38 @@ TEST_F(LeaveMessage, AFailedAppendStopsTheProgramAfterTheCountIsShown) {
     EXPECT_EQ(row(21, 69, 71), " 1 ");
 }
 
+TEST_F(LeaveMessage, WhatTheAppendSetRightFirstIsToldToTheJournal) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> told;
+    };
+    const std::string old = oneLineRecord("Old", "Kept", "04/11/93", "1700");
+    const std::string hidden = oneLineRecord("Hidden", "After the mark", "04/11/93", "1800");
+    const std::vector<Case> cases = {
+        {"a whole file", old, {}},
+        {"a code 26 far back", old + "\x1A" + hidden,
+         {"MESSAGE.TXT: an end-of-text mark (code 26) at byte " + std::to_string(old.size()) +
+          " hid every message after it; its " + std::to_string(hidden.size() + 1) + " bytes from byte " +
+          std::to_string(old.size()) + " were moved to MESSAGE.TXT.torn before the new message"}},
+        {"a message cut short", old + hidden.substr(0, 40),
+         {"MESSAGE.TXT: a message cut short at its end; its 40 bytes from byte " + std::to_string(old.size()) +
+          " were moved to MESSAGE.TXT.torn before the new message"}},
+        {"a last field without its end", old.substr(0, old.size() - 3),
+         {"MESSAGE.TXT: the last message's last field had no end and was closed before the new message"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder.path() / "MESSAGE.TXT");
+        folder.write("MESSAGE.TXT", c.file);
+        failureLog.messageFileRepairs.clear();
+        storeMessage("Front desk", "Parcel arrived");
+        EXPECT_EQ(failureLog.messageFileRepairs, c.told);
+        terminal.pushKey("L");
+        ASSERT_EQ(runState(State::PostMessageIdle), State::MessageEntry);
+    }
+}
+
 TEST_F(LeaveMessage, BlankMessageAreaWritesExactlyTheAreaInYellowOnBlack) {
     console.setColors(2, 5);
     for (int r = 1; r <= 25; ++r) {

@@ -14,6 +14,7 @@ public:
     void wrongPassword(int failuresInARow) override { wrongPasswords.push_back(failuresInARow); }
     void recordNotKept(const std::string& reason) override { recordsNotKept.push_back(reason); }
     void statusNotTaken(std::string_view why) override { statusReports.emplace_back(why); }
+    void messageFileRepaired(const std::string& what) override { messageFileRepairs.push_back(what); }
 
     // The count in a row of each report, in order.
     std::vector<int> wrongPasswords;
@@ -21,6 +22,8 @@ public:
     std::vector<std::string> recordsNotKept;
     // Why the status file was not taken, each time, in order.
     std::vector<std::string> statusReports;
+    // What each append had to set right in MESSAGE.TXT before its record.
+    std::vector<std::string> messageFileRepairs;
 };
 
 }  // namespace leavemsg::testing
