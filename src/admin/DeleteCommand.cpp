@@ -18,6 +18,7 @@
 #include "files/MessageFile.h"
 #include "files/RecordScanner.h"
 #include "files/RecordStream.h"
+#include "files/RegularFile.h"
 #include "files/ReplaceFile.h"
 
 namespace leavemsg::admin {
@@ -113,31 +114,20 @@ std::optional<LockedFile> lockForChange() {
 }
 
 // Copies the bytes between two places of the old file to the end of the new
-// one, in the kernel where it can; false with errno set.
+// one through the buffer; false with errno set. (copy_file_range was slower
+// here, on ext4, than a read and a write of 1 MiB.)
 bool copyBytes(int from, std::uint64_t start, std::uint64_t end, int to, std::vector<char>& block) {
     auto offset = static_cast<off_t>(start);
-    bool inKernel = true;
     while (static_cast<std::uint64_t>(offset) < end) {
-        const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(CopyBlockSize, end - offset));
-        if (inKernel) {
-            const ssize_t copied = ::copy_file_range(from, &offset, to, nullptr, length, 0);
-            if (copied > 0 || (copied < 0 && errno == EINTR)) continue;
-            if (copied < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
-            inKernel = false;  // not here (or the file ended early): through the buffer
-        }
         if (block.empty()) block.resize(CopyBlockSize);
+        const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(CopyBlockSize, end - offset));
         const ssize_t got = ::pread(from, block.data(), length, offset);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             if (got == 0) errno = EIO;  // shorter than it was under the lock
             return false;
         }
-        for (ssize_t written = 0; written < got;) {
-            const ssize_t count = ::write(to, block.data() + written, static_cast<std::size_t>(got - written));
-            if (count < 0 && errno == EINTR) continue;
-            if (count < 0) return false;
-            written += count;
-        }
+        if (!writeFully(to, std::string_view(block.data(), static_cast<std::size_t>(got)))) return false;
         offset += got;
     }
     return true;
@@ -177,8 +167,12 @@ int deleteCommand(const Arguments& arguments) {
             std::set<std::string> idsFound;
             std::map<RecordDigest, std::uint64_t> seen;  // only for the digests that ids name
             std::uint64_t keptFrom = 0;                  // the kept bytes not yet copied begin here
+            // Without ids, only the texts of the messages deleted are needed (to tell them).
+            const auto keepTextsOfNext = [&] { records.keepTexts(!names->ids.empty() || names->numbers.contains(count + 1)); };
+            keepTextsOfNext();
             while (const MessageRecord* record = records.next()) {
                 ++count;
+                keepTextsOfNext();
                 bool named = names->numbers.contains(count);
                 if (!names->ids.empty()) {
                     const RecordDigest digest = recordDigest(*record);
@@ -190,7 +184,15 @@ int deleteCommand(const Arguments& arguments) {
                         }
                     }
                 }
-                if (!named) continue;
+                if (!named) {
+                    // The kept bytes go out as the reading goes on, while they are still in the cache.
+                    const std::uint64_t recordEnd = records.recordStart() + records.recordLength();
+                    if (recordEnd - keptFrom >= CopyBlockSize) {
+                        if (!copyBytes(old, keptFrom, recordEnd, replacement, block)) return false;
+                        keptFrom = recordEnd;
+                    }
+                    continue;
+                }
                 ++deleted;
                 told += "Deleted ";
                 messageText.appendOneLine(told, count, *record);

@@ -106,6 +106,11 @@ public:
     // Forgets the unit just ended, ready for the next (feed does this itself).
     void startNextUnit();
 
+    // Whether the texts of the units read from now on are kept (they are by
+    // default). A reader that needs only where units begin and end reads
+    // faster without them; their texts are then empty.
+    void keepTexts(bool keep) { keepTexts_ = keep; }
+
     // Wipes the texts (they may hold a password from PW.TXT).
     void wipe();
 
@@ -124,6 +129,12 @@ private:
     bool unquoted_ = false;
     bool ended_ = false;
     bool finished_ = false;  // the data is over: nothing more to read
+    bool keepTexts_ = true;
+    // Where the last piece's end mark was found (nullptr: none), for a piece
+    // from markFrom_ to markSearchedTo_.
+    const char* markAt_ = nullptr;
+    const char* markFrom_ = nullptr;
+    const char* markSearchedTo_ = nullptr;
     std::uint64_t position_ = 0;
     std::uint64_t unitStart_ = 0;
     std::uint64_t unitEnd_ = 0;

@@ -23,6 +23,9 @@ public:
     // lives until the next call. Throws FileFailure (ReadFailed).
     const MessageRecord* next();
 
+    // Whether the next records' texts are read (RecordScanner::keepTexts).
+    void keepTexts(bool keep) { scanner_.keepTexts(keep); }
+
     // Where the record last given begins in the file, and how long it is.
     std::uint64_t recordStart() const { return recordStart_; }
     std::uint64_t recordLength() const { return recordLength_; }
