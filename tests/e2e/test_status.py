@@ -62,9 +62,15 @@ class StatusTest(ProgramTest):
         # The value in yellow on red, the rest of the row as the panel draws it.
         self.assertTrue(all(cell[1:3] == (YELLOW, RED) for cell in after[19][21:32]), after[19][21:32])
         self.assertTrue(all(cell[2] == RED for cell in after[19][4:74]))
-        # Nothing else on the screen changed, the clock's seconds aside.
+        # Nothing else on the screen changed, the clock's seconds aside, and the
+        # departure time, which is when the status was set (the minute may have turned).
+        departed = json.loads(self.status("--json"))["departed_at"]
+        self.assertEqual(rows[18][18:22], departed)
         for number in range(25):
             if number == 19:
+                continue
+            if number == 18:
+                self.assertEqual(after[18][:18] + after[18][22:], before[18][:18] + before[18][22:])
                 continue
             if number == 3:
                 self.assertEqual(after[3][:65], before[3][:65])
