@@ -1,6 +1,7 @@
 // Arbitrary bytes as terminal input. The decoder must account for every byte (each ends up
 // in exactly one key or one dropped piece), give only whole key texts, and give the same keys
-// however the bytes are split into reads.
+// however the bytes are split into reads; as UTF-8 and in a character set of one byte a
+// character.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,9 +31,20 @@ void drain(KeyDecoder& decoder, std::vector<Key>& keys, std::size_t& bytes) {
     }
 }
 
-// The input in reads that end at the given places, the wait running out only at the end.
-std::vector<Key> keysOf(std::string_view input, const std::vector<std::size_t>& splits) {
+// A decoder for UTF-8, or for ISO 8859-1 (byte 0xNN is U+00NN).
+KeyDecoder decoderFor(bool singleByte) {
     KeyDecoder decoder;
+    if (singleByte) {
+        KeyDecoder::UpperHalf upperHalf{};
+        for (std::size_t k = 0; k < upperHalf.size(); ++k) upperHalf[k] = static_cast<char32_t>(0x80 + k);
+        decoder.useSingleByteCharacters(upperHalf);
+    }
+    return decoder;
+}
+
+// The input in reads that end at the given places, the wait running out only at the end.
+std::vector<Key> keysOf(std::string_view input, const std::vector<std::size_t>& splits, bool singleByte) {
+    KeyDecoder decoder = decoderFor(singleByte);
     std::vector<Key> keys;
     std::size_t bytes = 0;
     std::size_t start = 0;
@@ -50,22 +62,20 @@ std::vector<Key> keysOf(std::string_view input, const std::vector<std::size_t>& 
     return keys;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::vector<Key> whole = keysOf(input, {});
+void checkInput(std::string_view input, bool singleByte) {
+    const std::size_t size = input.size();
+    const std::vector<Key> whole = keysOf(input, {}, singleByte);
 
     // One split at a place the input chooses, and a split after every byte.
     std::size_t place = 0;
     for (std::uint8_t byte : input) place = place * 31 + byte;
-    if (size > 0) check(keysOf(input, {place % (size + 1)}) == whole);
+    if (size > 0) check(keysOf(input, {place % (size + 1)}, singleByte) == whole);
     std::vector<std::size_t> everyByte;
     for (std::size_t i = 1; i < size; ++i) everyByte.push_back(i);
-    check(keysOf(input, everyByte) == whole);
+    check(keysOf(input, everyByte, singleByte) == whole);
 
     // A wait that runs out after every read may only split keys, never add bytes or lose them.
-    KeyDecoder decoder;
+    KeyDecoder decoder = decoderFor(singleByte);
     std::vector<Key> keys;
     std::size_t bytes = 0;
     for (char byte : input) {
@@ -77,5 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decoder.expire();
     drain(decoder, keys, bytes);
     check(bytes == size);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    checkInput(input, false);
+    checkInput(input, true);
     return 0;
 }
