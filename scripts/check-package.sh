@@ -19,20 +19,7 @@ highest_exposure=2.0
 fail() { echo "check-package: $*" >&2; exit 1; }
 
 # The tools of the check, from Debian's own packages.
-needed=()
-command -v lintian >/dev/null || needed+=(lintian)
-command -v systemd-analyze >/dev/null || needed+=(systemd)
-command -v tmux >/dev/null || needed+=(tmux)
-command -v readelf >/dev/null || needed+=(binutils)
-if [ ${#needed[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    echo "check-package: installing ${needed[*]}"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${needed[@]}" >/dev/null
-  else
-    fail "needs ${needed[*]}; run: sudo apt-get install -y ${needed[*]}"
-  fi
-fi
+bash "$source_dir/scripts/install-deps.sh" --with-package
 
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 build="$(cd "$build" && pwd)"

@@ -3,15 +3,19 @@
 # As root it runs apt-get; otherwise it prints the one line to run.
 #   --with-fuzz   also clang and its fuzzing runtime
 #   --with-bench  also the measuring sticks of the benchmarks
+#   --with-package  also the tools of scripts/check-package.sh
 set -euo pipefail
 
+# The build; then what the end-to-end tests run: tmux and python3 drive the programs, procps's
+# pgrep, ps and kill find and signal them, jq is what the recipes of docs/notify.md call.
 packages=(cmake g++ make pkg-config libncurses-dev libcrypt-dev libgtest-dev
-          nlohmann-json3-dev tmux python3 dpkg-dev)
+          nlohmann-json3-dev dpkg-dev tmux python3 procps jq)
 for flag in "$@"; do
   case "$flag" in
     --with-fuzz) packages+=(clang libclang-rt-dev) ;;
     --with-bench) packages+=(tty-clock) ;;
-    *) echo "install-deps.sh: no option $flag (try --with-fuzz or --with-bench)" >&2; exit 2 ;;
+    --with-package) packages+=(lintian systemd binutils) ;;
+    *) echo "install-deps.sh: no option $flag (try --with-fuzz, --with-bench or --with-package)" >&2; exit 2 ;;
   esac
 done
 
