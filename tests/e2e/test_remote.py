@@ -10,7 +10,7 @@ import sys
 import time
 import unittest
 
-from tmuxdriver import BUILD_DIR, LEAVEMSG_ADMIN, ProgramTest, read_text
+from tmuxdriver import BUILD_DIR, LEAVEMSG_ADMIN, ProgramTest, read_text, wait_until
 from test_messages import record_bytes
 
 APPEND_MESSAGES = os.path.abspath(os.path.join(BUILD_DIR, "tests", "append_messages"))
@@ -35,17 +35,6 @@ sys.exit(3 if message["sender"] == "Fails" else 0)
 
 # One record as the desk writes it, the whole bytes of a well-formed file.
 RECORD = re.compile(rb'"([^"]{16}|)","\d\d/\d\d/\d\d","\d{4}"\r\n(?:"(?:[^"]{67}|)"\r\n){7}')
-
-
-def wait_until(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out after %.1f s waiting for %s" % (timeout, what))
-        time.sleep(0.02)
 
 
 def recipe_script(name):

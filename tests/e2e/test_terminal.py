@@ -11,7 +11,7 @@ import termios
 import time
 import unittest
 
-from tmuxdriver import LEAVEMSG, BLACK, RED, YELLOW, ProgramTest, plain_splash, tmux
+from tmuxdriver import LEAVEMSG, BLACK, RED, YELLOW, ProgramTest, plain_splash, tmux, wait_until
 
 TERMINAL_TYPES = ("tmux-256color", "screen", "xterm-256color", "vt220", "linux")
 CLOCK = re.compile(r"TIME: (\d\d):(\d\d):(\d\d)")
@@ -50,16 +50,11 @@ class TerminalTest(ProgramTest):
         return s
 
     def output_up_to(self, s, start, mark, timeout=10.0):
-        """What the program wrote from byte `start` of its output up to the first `mark` after it."""
-        deadline = time.monotonic() + timeout
-        while True:
-            written = self.output(s)[start:]
-            end = written.find(mark)
-            if end >= 0:
-                return written[:end]
-            if time.monotonic() > deadline:
-                raise AssertionError("timed out waiting for %r in the output; screen was:\n%s" % (mark, s.screen()))
-            time.sleep(0.02)
+        """What the program wrote from byte `start` of its output up to the first `mark` after it,
+        with the mark."""
+        written = wait_until(lambda: mark in self.output(s)[start:] and self.output(s)[start:], timeout,
+                             "%r in the output" % mark, s.shown)
+        return written[:written.find(mark)]
 
     def bells_at_the_idle_screen(self, s, idle_screen, *keys):
         """How many bells the keys bring at the idle screen, and the screen once the form that
@@ -155,9 +150,7 @@ class TerminalTest(ProgramTest):
         # block where no key or flag is looked at; SIGTERM must end the program all the same.
         os.mkfifo(os.path.join(self.folder, "USR.SCR"))
         s = self.start()
-        deadline = time.monotonic() + 5
-        while "leavemsg" not in s.program_states() and time.monotonic() < deadline:
-            time.sleep(0.05)
+        wait_until(lambda: "leavemsg" in s.program_states(), 5, "the program to start")
         s.signal("TERM")
         self.assertEqual(s.exit_status(), 143)
         self.assertRegex(s.terminal_settings_after(), r"(^|\s)icanon(\s|$)")

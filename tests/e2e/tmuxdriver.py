@@ -63,6 +63,21 @@ def apply_sgr(state, parameters):
 BLACK, RED, BROWN, WHITE, YELLOW, BRIGHT_WHITE = 0, 1, 3, 7, 11, 15
 
 
+def wait_until(predicate, timeout=10.0, what="the sign", shown=None):
+    """The one poll of the tests: asks `predicate` every 20 ms until it gives something true and
+    returns that; after `timeout` seconds fails, naming `what` and adding what `shown()` tells
+    (the screen, say)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            message = "timed out after %.1f s waiting for %s" % (timeout, what)
+            raise AssertionError(message + ("; " + shown() if shown else ""))
+        time.sleep(0.02)
+
+
 def read_text(path):
     """The file's text, or the empty text while it does not exist."""
     try:
@@ -156,13 +171,9 @@ class Session:
 
     def wait_for_cursor(self, row, column, timeout=10.0, what="the cursor"):
         """Waits until the cursor shows at the row and column; returns the moment it did."""
-        deadline = time.monotonic() + timeout
-        while self.cursor() != (True, row, column):
-            if time.monotonic() > deadline:
-                raise AssertionError("timed out waiting for %s at row %d, column %d; cursor %r, screen:\n%s"
-                                     % (what, row, column, self.cursor(), self.screen()))
-            time.sleep(0.02)
-        return time.monotonic()
+        return wait_until(lambda: self.cursor() == (True, row, column) and time.monotonic(), timeout,
+                          "%s at row %d, column %d" % (what, row, column),
+                          lambda: "cursor %r, screen:\n%s" % (self.cursor(), self.screen()))
 
     def rows(self):
         """The 25 rows of the screen, each padded to 80 characters."""
@@ -175,14 +186,14 @@ class Session:
         return self.rows()[number - 1]
 
     def wait_for(self, predicate, timeout=10.0, what="the screen"):
-        deadline = time.monotonic() + timeout
-        while True:
+        """Waits until the rows meet `predicate`; returns them."""
+        def rows_if_shown():
             rows = self.rows()
-            if predicate(rows):
-                return rows
-            if time.monotonic() > deadline:
-                raise AssertionError("timed out waiting for %s; screen was:\n%s" % (what, "\n".join(rows)))
-            time.sleep(0.05)
+            return rows if predicate(rows) else None
+        return wait_until(rows_if_shown, timeout, what, self.shown)
+
+    def shown(self):
+        return "screen was:\n" + "\n".join(self.rows())
 
     def leave_message(self, sender, line=""):
         """As a visitor: L, the sender and one message line, the other fields empty, then Y at
@@ -200,20 +211,13 @@ class Session:
         return self.wait_for(lambda rows: any(text in r for r in rows), timeout, repr(text))
 
     def exit_status(self, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while not read_text(self.status_file).strip():
-            if time.monotonic() > deadline:
-                raise AssertionError("the program did not end; screen was:\n" + self.screen())
-            time.sleep(0.05)
-        return int(read_text(self.status_file).strip())
+        return int(wait_until(lambda: read_text(self.status_file).strip(), timeout, "the program to end",
+                              self.shown))
 
     def terminal_settings_after(self):
         """What stty -a printed once the program had ended."""
         self.exit_status()
-        deadline = time.monotonic() + 5
-        while not read_text(self.status_file + ".stty") and time.monotonic() < deadline:
-            time.sleep(0.05)
-        return read_text(self.status_file + ".stty")
+        return wait_until(lambda: read_text(self.status_file + ".stty"), 5, "stty -a after the end")
 
     def resize(self, columns, rows):
         tmux("resize-window", "-t", self.name, "-x", str(columns), "-y", str(rows))
