@@ -27,7 +27,9 @@ class SpineTest(ProgramTest):
         rows = s.wait_for(lambda r: r[0].startswith(" SSS"), what="the splash")
         self.assertEqual(rows[24], "S" * 80)
         # Then the main screen, with the panel's labels only until the owner types.
-        rows = s.wait_for(lambda r: "LEAVE A MESSAGE" in r[3], timeout=15, what="the main screen")
+        # The screen is drawn from the top: the panel's last label is the sign it is all there.
+        rows = s.wait_for(lambda r: "LEAVE A MESSAGE" in r[3] and "Number of Messages:" in r[20], timeout=15,
+                          what="the main screen")
         for number, text in FRAME.items():
             self.assertEqual(rows[number - 1], "    " + text + "     ", "row %d" % number)
         self.assertEqual(rows[16], "     Name:" + " " * 38 + "Press L to leave a message      ")
@@ -144,7 +146,7 @@ class SpineTest(ProgramTest):
         s.resize(70, 20)
         s.wait_for_text("at least 80 columns by 25 rows")
         s.resize(80, 25)
-        rows = s.wait_for(lambda r: "LEAVE A MESSAGE" in r[3], what="the screen back")
+        rows = s.wait_for(lambda r: "LEAVE A MESSAGE" in r[3] and "ext 42" in r[20], what="the screen back")
         for number, text in FRAME.items():
             self.assertEqual(rows[number - 1][4:75], text, "row %d" % number)
         self.assertIn("ext 42", rows[20])
