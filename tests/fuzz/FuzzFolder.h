@@ -15,12 +15,15 @@
 
 namespace leavemsg::fuzzing {
 
+// Where the targets make their folders: /dev/shm when there is one.
+inline std::filesystem::path scratchBase() {
+    return std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+}
+
 class FuzzFolder {
 public:
     FuzzFolder() {
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "leavemsg-fuzz-XXXXXX").string();
+        std::string pattern = (scratchBase() / "leavemsg-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         path_ = pattern;
     }

@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "FuzzFolder.h"
 #include "FuzzInput.h"
 #include "console/Clock.h"
 #include "console/Console.h"
@@ -47,11 +48,12 @@ public:
 };
 
 // The folder the program runs in for the whole fuzzing process; it is made
-// once and emptied before every input.
+// once (in memory, as the desk flushes every file it writes) and emptied
+// before every input.
 class FuzzFolder {
 public:
     FuzzFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "leavemsg-screens-fuzz-XXXXXX").string();
+        std::string pattern = (fuzzing::scratchBase() / "leavemsg-screens-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         path_ = pattern;
         std::filesystem::current_path(path_);
