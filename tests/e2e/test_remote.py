@@ -245,6 +245,23 @@ class RemoteTest(ProgramTest):
         self.assertEqual([m["id"] for m in listed], [got[1]["id"], got[2]["id"]])
         self.assertNotEqual(got[1]["id"], got[2]["id"])
 
+    def test_a_message_deleted_before_the_watch_saw_it_repeats_none_before_it(self):
+        # While the watch is busy with the first message, a second comes, is
+        # deleted, and the very same comes again: the watch tells the one it
+        # missed from the file it followed, then the new one, and nothing twice.
+        first = record_bytes("Slow", "04/12/93", "0915", ["first"])
+        same = record_bytes("Bob", "04/12/93", "0916", ["the same"])
+        self.start_watch("--exec", sys.executable, self.path("collector.py"), self.path("got.jsonl"))
+        self.append_bytes(first)
+        wait_until(lambda: self.exists("got.jsonl.slow"), 5, "the command to start")
+        self.append_bytes(same)
+        result = self.admin("delete", "2")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.append_bytes(same)
+        got = self.wait_collected(3, 10, "three messages")
+        self.assertEqual([(m["number"], m["sender"], m["lines"][0]) for m in got],
+                         [(1, "Slow", "first"), (2, "Bob", "the same"), (2, "Bob", "the same")])
+
     def test_the_same_message_again_after_a_delete_comes_after_a_restart(self):
         same = record_bytes("Ann", "04/12/93", "0915", ["the same"])
         other = record_bytes("Bob", "04/12/93", "0915", ["another"])
