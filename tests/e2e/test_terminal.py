@@ -1,11 +1,13 @@
 """The terminal backend in a real terminal: keys under each terminal type, break keys
 before the first main screen, the clock's second, text written by others, a stopped
 output, the small window, and the terminal given back on every way out."""
+import fcntl
 import os
 import random
 import re
 import shlex
 import signal
+import struct
 import subprocess
 import termios
 import time
@@ -248,21 +250,38 @@ class TerminalTest(ProgramTest):
         os.remove(s.status_file)
         os.remove(s.status_file + ".stty")
 
+    def wait_for_window_size(self, tty, columns, rows, timeout=5.0):
+        """Wait until the terminal has the size (and the program its SIGWINCH): tmux joins
+        resizes that come close together into one."""
+        deadline = time.monotonic() + timeout
+        while True:
+            size = struct.unpack("HHHH", fcntl.ioctl(tty, termios.TIOCGWINSZ, b"\0" * 8))[:2]
+            if size == (rows, columns):
+                return
+            if time.monotonic() > deadline:
+                raise AssertionError("the window did not become %dx%d: %r" % (columns, rows, size))
+            time.sleep(0.005)
+
     def test_a_stopped_output_holds_up_neither_the_keys_nor_the_end(self):
         # What the console's Hold key does: the terminal takes no more output.
-        s = self.start_at_main_screen()
+        s = self.start_at_main_screen_as("xterm-256color")
         tty = os.open(self.pane_tty(s), os.O_RDWR | os.O_NOCTTY)
         try:
             termios.tcflow(tty, termios.TCOOFF)
             s.literal("L")  # the form opens unseen
-            # Full redraws while nothing goes out: more than the program keeps for later.
-            for width in (81, 80) * 8:
+            # Full redraws (about 6 KB each) while nothing goes out: far more than the
+            # program keeps for later (64 KiB), so it drops them and draws once, in full.
+            for width in (81, 80) * 20:
                 s.resize(width, 25)
+                self.wait_for_window_size(tty, width, 25)
             before = s.rows()
+            written_before = len(self.output(s))
             termios.tcflow(tty, termios.TCOON)
             rows = s.wait_for(lambda r: "You Must Complete the Entry!" in r[16] and "LEAVE A MESSAGE" in r[3],
                               what="the form, drawn once the output goes on")
             self.assertNotIn("You Must Complete the Entry!", before[16])
+            self.assertLess(len(self.output(s)) - written_before, 64 * 1024 + 16 * 1024,
+                            "the frames drawn while the output was stopped were kept")
             self.assertEqual(rows[2][4:75], "╔" + "═" * 24 + "╤" + "═" * 17 + "╤" + "═" * 26 + "╗", "the frame whole again")
             s.literal("Zed")
             s.wait_for(lambda r: r[6][23:26] == "Zed", what="the typing in the form")
