@@ -90,25 +90,20 @@ RecordScanner::Step RecordScanner::feed(std::string_view bytes) {
     }
     startNextUnit();
     const char* const begin = bytes.data();
-    // The data ends at the first end mark. Callers give the rest of one piece
-    // again and again (after each unit): the mark is searched once a piece.
-    const char* const pieceEnd = begin + bytes.size();
-    if (pieceEnd != markSearchedTo_ || (markAt_ != nullptr && markAt_ < begin) || markFrom_ > begin) {
-        markAt_ = static_cast<const char*>(std::memchr(begin, static_cast<char>(EndOfTextMark), bytes.size()));
-        markSearchedTo_ = pieceEnd;
-        markFrom_ = begin;
-    }
-    const char* const end = markAt_ != nullptr ? markAt_ : pieceEnd;
+    const char* const end = begin + bytes.size();
     const char* at = begin;
     const auto finishStep = [&] {
         step.taken = static_cast<std::size_t>(at - begin);
         position_ += step.taken;
         if (step.unitEnded) unitEnd_ = position_;
-        if (at == markAt_) step.dataEnded = true;
         return step;
     };
     while (at < end) {
         const char byte = *at;
+        if (static_cast<unsigned char>(byte) == EndOfTextMark) {
+            step.dataEnded = true;
+            return finishStep();
+        }
         switch (state_) {
         case State::BeforeField:
             if (byte == Blank) {
@@ -126,12 +121,16 @@ RecordScanner::Step RecordScanner::feed(std::string_view bytes) {
             }
             break;
         case State::Quoted: {
-            // The text runs to the next quote: found at memchr's speed.
+            // The text runs to the next quote, or to an end mark before it:
+            // both found at memchr's speed.
             const auto* quote = static_cast<const char*>(std::memchr(at, Quote, static_cast<std::size_t>(end - at)));
             const char* stop = quote != nullptr ? quote : end;
+            const auto* mark = static_cast<const char*>(
+                std::memchr(at, static_cast<char>(EndOfTextMark), static_cast<std::size_t>(stop - at)));
+            if (mark != nullptr) stop = mark;
             keep(at, static_cast<std::size_t>(stop - at));
             at = stop;
-            if (at == end) break;
+            if (at == end || mark != nullptr) break;
             ++at;
             // The usual separators right after the quote, taken here at once.
             if (at < end && *at == Comma) {

@@ -130,11 +130,6 @@ private:
     bool ended_ = false;
     bool finished_ = false;  // the data is over: nothing more to read
     bool keepTexts_ = true;
-    // Where the last piece's end mark was found (nullptr: none), for a piece
-    // from markFrom_ to markSearchedTo_.
-    const char* markAt_ = nullptr;
-    const char* markFrom_ = nullptr;
-    const char* markSearchedTo_ = nullptr;
     std::uint64_t position_ = 0;
     std::uint64_t unitStart_ = 0;
     std::uint64_t unitEnd_ = 0;
