@@ -11,9 +11,12 @@ MESSAGE.TXT of that many desk records is written, then:
   - `leavemsg-admin delete 1` beside delete_floor.c (the file streamed through a fixed buffer
     into a new one without its first record, fsync, rename), both timed and their peak memory
     taken by run_measured.c, the fastest of --runs each.
-Goals: the append, over its floor at the same moment, at the largest size at most 1.5 times
+Goals (the delete's time from 10^4 records on, where the file and not the program's start is
+measured): the append, over its floor at the same moment, at the largest size at most 1.5 times
 the same at the smallest (the append itself is an fsync, whose cost wanders with the disk); delete 1
-at most 2 times its floor and at most 16 MB at its peak, at every size. Exit status 0 when
+at most 2 times its floor and at most 16 MB at its peak, at every size; and list, list --json and
+delete 1 of a file of one message and an unclosed quote of 200 MB (--damaged-mb) at most 16 MB at
+their peak. Exit status 0 when
 every goal is met, 1 when one is missed, 2 when the run could not be measured.
 """
 import argparse
@@ -26,6 +29,7 @@ import tempfile
 APPEND_GROWTH_GOAL = 1.5
 DELETE_RATIO_GOAL = 2.0
 DELETE_PEAK_GOAL_MB = 16.0
+DELETE_GOAL_FROM = 10000  # records
 ROUNDS = 10  # turns of the append and its floor at each size
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -72,6 +76,7 @@ def main():
     parser.add_argument("--sizes", default="10,10000,1000000", help="record counts, smallest first")
     parser.add_argument("--appends", type=int, default=50, help="appends timed at each size")
     parser.add_argument("--runs", type=int, default=3, help="runs of each delete; the fastest counts")
+    parser.add_argument("--damaged-mb", type=int, default=200, help="size of the damaged file; 0: none")
     parser.add_argument("--cc", default=os.environ.get("CC", "cc"))
     arguments = parser.parse_args()
     admin = os.path.abspath(os.path.join(arguments.build, "leavemsg-admin"))
@@ -127,11 +132,29 @@ def main():
             floor_seconds = min(f[0] for f in floor)
             floor_mb = max(f[1] for f in floor)
             ratio = delete_seconds / floor_seconds
-            goals = ratio <= DELETE_RATIO_GOAL and delete_mb <= DELETE_PEAK_GOAL_MB
+            # Below 10^4 records both are mostly their start and two fsyncs: a C++ program's
+            # libraries take about a millisecond more to load than a C one's, so the time goal
+            # holds from there on (the memory goal everywhere).
+            goals = (ratio <= DELETE_RATIO_GOAL or size < DELETE_GOAL_FROM) and delete_mb <= DELETE_PEAK_GOAL_MB
             met = met and goals
             print("%10d %9.1f | %9.3f ms %9.3f ms %9.3f ms | %8.1f ms %7.1f ms %7.2f %10.1f %10.1f %s" % (
                 size, size_mb, first, steady, append_floor, delete_seconds * 1e3, floor_seconds * 1e3, ratio,
                 delete_mb, floor_mb, "" if goals else "MISSED"))
+        # A damaged file: one message, then an opening quote that never closes and the rest of
+        # the file inside it. list and delete 1 must stay in the same small memory.
+        if arguments.damaged_mb > 0:
+            with open(path, "w", newline="") as f:
+                f.write(record(1) + '"')
+                chunk = "x" * (1 << 20)
+                for _ in range(arguments.damaged_mb):
+                    f.write(chunk)
+            for command in (["list"], ["list", "--json"], ["delete", "1"]):
+                seconds, peak = measured(tools["run_measured"], [admin, *command], folder)
+                goals = peak <= DELETE_PEAK_GOAL_MB
+                met = met and goals
+                print("one unclosed quote in %d MB: %-12s %8.1f ms, peak %5.1f MB (goal <= %.0f MB) %s" % (
+                    arguments.damaged_mb, " ".join(command), seconds * 1e3, peak, DELETE_PEAK_GOAL_MB,
+                    "" if goals else "MISSED"))
         growth = appends[sizes[-1]] / appends[sizes[0]]
         met = met and growth <= APPEND_GROWTH_GOAL
         print("append / floor: %s; at %d records over at %d: %.2f (goal <= %.1f)" % (

@@ -8,10 +8,9 @@
 #include <cerrno>
 #include <string_view>
 
-#include "admin/RecordScanner.h"
-
 #include "files/FileFailure.h"
 #include "files/MessageFile.h"
+#include "files/RecordScanner.h"
 #include "files/RegularFile.h"
 
 namespace leavemsg::admin {
