@@ -19,9 +19,9 @@ namespace leavemsg {
 // file that the name stands for:
 //   - in place (Purpose::Append): writing and cutting the file itself;
 //   - by replacement (Purpose::Replace): a new file put in place of the old
-//     one with replaceContents (written beside it, flushed, renamed over it,
-//     the folder flushed), or the name removed with remove(), both while the
-//     lock is held.
+//     one with replaceContents (written beside it without a name, flushed,
+//     linked and renamed over it, the folder flushed), or the name removed
+//     with remove(), both while the lock is held.
 // A program that waited for the lock may find that the name meanwhile stands
 // for a new file, or for none: after each lock is taken, the open file is
 // compared with what the name stands for (device and inode), and the file is

@@ -234,6 +234,22 @@ TEST_F(MessageFileTest, AReadOnlyFileIsLeftAsItWas) {
     EXPECT_EQ(folder.read("MESSAGE.TXT"), first);
 }
 
+TEST_F(MessageFileTest, DeletingRemovesTheCopiesAKilledReplacementLeftAndNothingElse) {
+    MessageFile::appendRecord(parcelMessage());
+    const std::string copy = folder.read("MESSAGE.TXT");
+    for (const char* name : {"MESSAGE.TXT.Ab12cd", "MESSAGE.TXT.000000"}) folder.write(name, copy);
+    // Not a temporary's name: kept.
+    for (const char* name : {"MESSAGE.TXT.old", "MESSAGE.TXT.Ab12cde", "MESSAGE.TXT.Ab-2cd", "PW.TXT.Ab12cd"}) {
+        folder.write(name, copy);
+    }
+    MessageFile::deleteAllMessages();
+    EXPECT_FALSE(folder.exists("MESSAGE.TXT.Ab12cd"));
+    EXPECT_FALSE(folder.exists("MESSAGE.TXT.000000"));
+    for (const char* name : {"MESSAGE.TXT.old", "MESSAGE.TXT.Ab12cde", "MESSAGE.TXT.Ab-2cd", "PW.TXT.Ab12cd"}) {
+        EXPECT_TRUE(folder.exists(name)) << name;
+    }
+}
+
 TEST_F(MessageFileTest, DeletingRemovesTheFileAndFailsWhenThereIsNone) {
     MessageFile::appendRecord(parcelMessage());
     folder.write("MESSAGE.TXT.torn", "\"Front desk   \",\"03/0");  // the piece of a torn message
