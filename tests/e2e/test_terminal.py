@@ -13,7 +13,8 @@ import termios
 import time
 import unittest
 
-from tmuxdriver import LEAVEMSG, BLACK, RED, YELLOW, ProgramTest, plain_splash, tmux, wait_until
+from tmuxdriver import (LEAVEMSG, BLACK, RED, YELLOW, ProgramTest, for_each_terminal_type,
+                        one_case_per_terminal_type, plain_splash, tmux, wait_until)
 
 TERMINAL_TYPES = ("tmux-256color", "screen", "xterm-256color", "vt220", "linux")
 CLOCK = re.compile(r"TIME: (\d\d):(\d\d):(\d\d)")
@@ -26,6 +27,7 @@ def shown_clock(rows):
     return found.group(0)[6:] if found else None
 
 
+@one_case_per_terminal_type
 class TerminalTest(ProgramTest):
     def start_piped(self, env=None):
         """Start the program with everything it writes also copied to a file."""
@@ -86,7 +88,8 @@ class TerminalTest(ProgramTest):
         stamp row 7 and row 17 from the prompt's column 48 on."""
         return rows[:3] + rows[4:6] + rows[7:16] + [rows[16][:47]] + rows[17:]
 
-    def check_keys_are_one_key_each(self, terminal_type):
+    @for_each_terminal_type(*TERMINAL_TYPES)
+    def test_keys_are_one_key_each(self, terminal_type):
         s = self.start_at_main_screen_as(terminal_type)
         # Idle, nothing beeps: no answer of the terminal comes back as a key. Backing out of
         # the form leaves the idle screen as the panel's redraw draws it from then on.
@@ -216,13 +219,12 @@ class TerminalTest(ProgramTest):
             self.assertEqual(rows[below][:4], "    ", "the clock's digits went to the foreign text's cursor")
         self.assertTrue(any("sysrq: HELP" in row for row in rows), "the foreign text stays until a full draw")
 
-    def test_the_exit_clears_the_screen_on_terminals_without_an_alternate_screen(self):
-        for terminal_type in ("linux", "vt220"):
-            with self.subTest(TERM=terminal_type):
-                s = self.start(env={"TERM": terminal_type})
-                s.wait_for_text("THE FILE USR.SCR IS MISSING, PRESS ENTER")
-                s.keys("Enter")
-                self.assert_ends_on_a_cleared_screen(s, 0, terminal_type)
+    @for_each_terminal_type("linux", "vt220")
+    def test_the_exit_clears_the_screen_on_terminals_without_an_alternate_screen(self, terminal_type):
+        s = self.start(env={"TERM": terminal_type})
+        s.wait_for_text("THE FILE USR.SCR IS MISSING, PRESS ENTER")
+        s.keys("Enter")
+        self.assert_ends_on_a_cleared_screen(s, 0, terminal_type)
 
     def test_quitting_clears_the_screen_on_the_linux_console(self):
         self.write("PW.TXT", '"Sesame"\r\n')
@@ -323,18 +325,17 @@ class TerminalTest(ProgramTest):
         s.keys("Enter")
         self.assertEqual(s.exit_status(), 0)
 
-    def test_keypad_enter_ends_a_field_where_the_keypad_has_its_own_keys(self):
-        for terminal_type in ("tmux-256color", "screen", "xterm-256color"):
-            with self.subTest(TERM=terminal_type):
-                s = self.start_at_main_screen_as(terminal_type)
-                s.literal("L")
-                s.wait_for(lambda r: "You Must Complete the Entry!" in r[16], what="the entry form")
-                s.literal("ab")
-                s.keys("C-j")  # Ctrl+J stays no Enter
-                s.keys("KPEnter")
-                s.literal("c")
-                rows = s.wait_for(lambda r: "c" in r[8][6:73], what="the c in the first message line")
-                self.assertEqual(rows[6][23:39], "ab" + " " * 14)
+    @for_each_terminal_type("tmux-256color", "screen", "xterm-256color")
+    def test_keypad_enter_ends_a_field_where_the_keypad_has_its_own_keys(self, terminal_type):
+        s = self.start_at_main_screen_as(terminal_type)
+        s.literal("L")
+        s.wait_for(lambda r: "You Must Complete the Entry!" in r[16], what="the entry form")
+        s.literal("ab")
+        s.keys("C-j")  # Ctrl+J stays no Enter
+        s.keys("KPEnter")
+        s.literal("c")
+        rows = s.wait_for(lambda r: "c" in r[8][6:73], what="the c in the first message line")
+        self.assertEqual(rows[6][23:39], "ab" + " " * 14)
 
     def test_the_small_window_notice_is_whole_and_keys_typed_at_it_are_dropped(self):
         self.write("USR.SCR", plain_splash())
@@ -365,19 +366,6 @@ class TerminalTest(ProgramTest):
             # a few milliseconds of its start, the allowance here is far wider.
             allowed = {time.strftime("%H:%M:%S", time.localtime(t)) for t in (before - 0.25, before, after)}
             self.assertIn(shown, allowed, "the clock showed %s between %.3f and %.3f" % (shown, before, after))
-
-
-def keys_test(terminal_type):
-    def test(self):
-        self.check_keys_are_one_key_each(terminal_type)
-    test.__doc__ = "Keys are one key each under TERM=%s." % terminal_type
-    return test
-
-
-# One test for each terminal type, so each is its own ctest entry and they run side by side.
-for _terminal_type in TERMINAL_TYPES:
-    setattr(TerminalTest, "test_keys_are_one_key_each_under_" + _terminal_type.replace("-", "_"),
-            keys_test(_terminal_type))
 
 
 if __name__ == "__main__":

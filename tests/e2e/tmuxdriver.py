@@ -78,6 +78,32 @@ def wait_until(predicate, timeout=10.0, what="the sign", shown=None):
         time.sleep(0.02)
 
 
+def for_each_terminal_type(*terminal_types):
+    """Marks a test method that takes a terminal type; one_case_per_terminal_type on its class
+    makes one test of it for each type."""
+    def mark(method):
+        method.terminal_types = terminal_types
+        return method
+    return mark
+
+
+def one_case_per_terminal_type(test_class):
+    """Replaces each test marked by for_each_terminal_type by one test per type, named
+    <test>_under_<type>: each type is its own case, so a failure names it and ctest runs the
+    types side by side."""
+    for name, method in list(vars(test_class).items()):
+        terminal_types = getattr(method, "terminal_types", None)
+        if terminal_types is None:
+            continue
+        delattr(test_class, name)
+        for terminal_type in terminal_types:
+            def case(self, method=method, terminal_type=terminal_type):
+                method(self, terminal_type)
+            case.__doc__ = method.__doc__
+            setattr(test_class, "%s_under_%s" % (name, terminal_type.replace("-", "_")), case)
+    return test_class
+
+
 def read_text(path):
     """The file's text, or the empty text while it does not exist."""
     try:
