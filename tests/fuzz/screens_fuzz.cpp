@@ -6,10 +6,12 @@
 // MESSAGE.TXT must hold whole records only, byte for byte as they are written.
 //
 // Input: byte 0 picks the folder (bit 0: MESSAGE.TXT starts with two
-// messages, bit 1: no USR.SCR, bit 2: no PW.TXT); the rest are keys (see
+// messages, bit 1: no USR.SCR, bit 2: no PW.TXT, bit 3: a STATUS.TXT set with
+// the owner's tool, so the panel is not asked for); the rest are keys (see
 // FuzzInput.h). The run ends where the program ends or the keys run out.
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +30,7 @@
 #include "console/Console.h"
 #include "files/FileNames.h"
 #include "files/InputFile.h"
+#include "files/FileChangeWatch.h"
 #include "files/MessageFile.h"
 #include "screens/FailureLog.h"
 #include "screens/RunState.h"
@@ -39,7 +42,7 @@ using namespace leavemsg;
 
 namespace {
 
-constexpr std::uint8_t WithMessages = 0x01, WithoutSplash = 0x02, WithoutPassword = 0x04;
+constexpr std::uint8_t WithMessages = 0x01, WithoutSplash = 0x02, WithoutPassword = 0x04, WithStatus = 0x08;
 constexpr LocalDateTime Morning{2001, 3, 5, 9, 7, 5};
 
 class NoFailureLog final : public FailureLog {
@@ -112,6 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     folder.empty();
     if ((data[0] & WithoutSplash) == 0) folder.write(SplashImageFileName, splash);
     if ((data[0] & WithoutPassword) == 0) folder.write(PasswordFileName, "\"secret\"\r\n");
+    if ((data[0] & WithStatus) != 0) {
+        // As the tool writes it, without its flushes, which would slow every run.
+        folder.write(StatusFileName, "\"Ann Smith\",\"Room 4\",\"3pm\",\"ext 7\",\"2001-03-05 08:30:00\"\r\n");
+        if (::chmod(StatusFileName, 0600) != 0) std::abort();
+    }
     if ((data[0] & WithMessages) != 0) {
         folder.write(MessageFileName, MessageFile::recordBytes(messageOf("Front desk", "Parcel arrived")) +
                                           MessageFile::recordBytes(messageOf("Bob", "Call me back")));
@@ -123,7 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FixedClock clock(Morning);
     RunState run;
     NoFailureLog failureLog;
-    Session session{console, clock, run, failureLog};
+    // The watch the program keeps on its folder; the files written above are
+    // changes it takes at the start, as the desk does.
+    static FileChangeWatch statusWatch(".", StatusFileName);
+    Session session{console, clock, run, failureLog, &statusWatch};
     try {
         runProgram(session, State::StartupScreen);
     } catch (const ScriptExhausted&) {
