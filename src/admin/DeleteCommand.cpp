@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "admin/AdminCommands.h"
+#include "admin/CommandLine.h"
 #include "admin/MessageSnapshot.h"
 #include "admin/MessageText.h"
 #include "files/FileFailure.h"
@@ -141,8 +142,10 @@ struct NotThere {
 }  // namespace
 
 int deleteCommand(const Arguments& arguments) {
-    if (asksForHelp(arguments)) return showHelp(DeleteHelp);
-    const auto names = namesOf(arguments);
+    const CommandLine line = readCommandLine(arguments, {});
+    if (line.help) return showHelp(DeleteHelp);
+    // A word like -1 is read as an option, and is no number either.
+    const auto names = line.wrong ? std::nullopt : namesOf(line.operands);
     if (!names) return usageError("delete", "takes message numbers (1, 2, ...) or ids (as list --json shows them)");
     if (names->size() == 0) return usageError("delete", "needs the numbers or ids of the messages to delete");
 
@@ -220,8 +223,10 @@ int deleteCommand(const Arguments& arguments) {
 }
 
 int clearCommand(const Arguments& arguments) {
-    if (asksForHelp(arguments)) return showHelp(ClearHelp);
-    if (!arguments.empty()) return usageError("clear", "has no argument " + arguments.front());
+    const CommandLine line = readCommandLine(arguments, {});
+    if (line.help) return showHelp(ClearHelp);
+    if (line.wrong) return usageError("clear", "has no argument " + line.wrong->word);
+    if (!line.operands.empty()) return usageError("clear", "has no argument " + line.operands.front());
 
     std::optional<LockedFile> file = lockForChange();
     std::uint64_t count = 0;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "admin/AdminCommands.h"
+#include "admin/CommandLine.h"
 #include "files/FileNames.h"
 #include "files/PasswordFailureFile.h"
 
@@ -33,13 +34,12 @@ void printForAPerson(const PasswordFailures& failures) {
 }  // namespace
 
 int failuresCommand(const Arguments& arguments) {
-    if (asksForHelp(arguments)) return showHelp(FailuresHelp);
-    bool reset = false;
-    for (const auto& argument : arguments) {
-        if (argument != "--reset") return usageError("failures", "has no argument " + argument);
-        reset = true;
-    }
-    if (reset) {
+    constexpr CommandOption Reset[] = {{"--reset"}};
+    const CommandLine line = readCommandLine(arguments, Reset);
+    if (line.help) return showHelp(FailuresHelp);
+    if (line.wrong) return usageError("failures", "has no argument " + line.wrong->word);
+    if (!line.operands.empty()) return usageError("failures", "has no argument " + line.operands.front());
+    if (line.has(0)) {
         PasswordFailureFile::clear(PasswordFailureFileName);
         std::cout << "The count of wrong passwords starts again from 0.\n";
         return 0;

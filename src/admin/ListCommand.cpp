@@ -1,5 +1,6 @@
 // leavemsg-admin list [--json | --json-lines]: prints the messages of MESSAGE.TXT.
 #include "admin/AdminCommands.h"
+#include "admin/CommandLine.h"
 #include "admin/MessageSnapshot.h"
 #include "admin/MessageText.h"
 #include "admin/OutputBuffer.h"
@@ -28,6 +29,9 @@ constexpr std::string_view ListHelp =
     "nothing with --json-lines.\n";
 
 enum class Form { ForAPerson, JsonArray, JsonLines };
+
+// The options, in the order of Form's JSON forms.
+constexpr CommandOption ListOptions[] = {{"--json"}, {"--json-lines"}};
 
 // Prints each record as soon as it is read, so memory stays the same
 // whatever the file's size.
@@ -70,16 +74,12 @@ void printMessages(Form form) {
 }  // namespace
 
 int listCommand(const Arguments& arguments) {
-    if (asksForHelp(arguments)) return showHelp(ListHelp);
-    Form form = Form::ForAPerson;
-    for (const auto& argument : arguments) {
-        const Form chosen = argument == "--json"         ? Form::JsonArray
-                            : argument == "--json-lines" ? Form::JsonLines
-                                                         : Form::ForAPerson;
-        if (chosen == Form::ForAPerson) return usageError("list", "has no argument " + argument);
-        if (form != Form::ForAPerson && form != chosen) return usageError("list", "takes --json or --json-lines, not both");
-        form = chosen;
-    }
+    const CommandLine line = readCommandLine(arguments, ListOptions);
+    if (line.help) return showHelp(ListHelp);
+    if (line.wrong) return usageError("list", "has no argument " + line.wrong->word);
+    if (!line.operands.empty()) return usageError("list", "has no argument " + line.operands.front());
+    if (line.has(0) && line.has(1)) return usageError("list", "takes --json or --json-lines, not both");
+    const Form form = line.has(0) ? Form::JsonArray : line.has(1) ? Form::JsonLines : Form::ForAPerson;
     printMessages(form);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "admin/AdminCommands.h"
+#include "admin/CommandLine.h"
 #include "admin/WrittenFileOwner.h"
 #include "console/GlyphTable.h"
 #include "console/Utf8.h"
@@ -169,8 +170,9 @@ bool deskBytesOf(const std::string& typed, SecretText& bytes, std::string& reaso
 }  // namespace
 
 int passwdCommand(const Arguments& arguments) {
-    if (asksForHelp(arguments)) return showHelp(PasswdHelp);
-    if (!arguments.empty()) return usageError("passwd", "takes no arguments");
+    const CommandLine line = readCommandLine(arguments, {});
+    if (line.help) return showHelp(PasswdHelp);
+    if (line.wrong || !line.operands.empty()) return usageError("passwd", "takes no arguments");
     const auto owner = ownerOfWrittenFiles(PasswordFileName);
     if (!::isatty(STDIN_FILENO)) {
         std::cerr << "leavemsg-admin passwd: needs a terminal to ask for the password\n";

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "admin/AdminCommands.h"
+#include "admin/CommandLine.h"
 #include "admin/TerminalText.h"
 #include "console/GlyphTable.h"
 #include "console/PcColours.h"
@@ -61,18 +62,17 @@ std::string terminalTextOf(const ScreenCells& cells) {
 }
 
 int previewCommand(const Arguments& arguments) {
-    if (asksForHelp(arguments)) return showHelp(PreviewHelp);
-    if (arguments.size() > 1) return usageError("preview", "takes at most one FILE");
-    if (!arguments.empty() && arguments[0].size() > 1 && arguments[0][0] == '-') {
-        return usageError("preview", "has no option " + arguments[0]);
-    }
-    const std::string path = arguments.empty() ? SplashImageFileName : arguments[0];
+    const CommandLine line = readCommandLine(arguments, {});
+    if (line.help) return showHelp(PreviewHelp);
+    if (line.operands.size() + (line.wrong ? 1 : 0) > 1) return usageError("preview", "takes at most one FILE");
+    if (line.wrong) return usageError("preview", "has no option " + line.wrong->word);
+    const std::string path = line.operands.empty() ? SplashImageFileName : line.operands[0];
 
     // The desk's own loader on a blank screen, so the image is placed, and
     // refused, exactly as at the desk.
     ScreenCells cells{};
     ImageLoadResult result;
-    if (!arguments.empty() && ::geteuid() == 0) {
+    if (!line.operands.empty() && ::geteuid() == 0) {
         // A file named by root's caller: opened so that no other user chose which file it is.
         const FileDescriptor file = openInputFile(path);
         result = loadScreenImageFrom(cells, file.get(), path);

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "admin/AdminCommands.h"
+#include "admin/CommandLine.h"
 #include "admin/AnsiArt.h"
 #include "admin/WrittenFileOwner.h"
 #include "console/ScreenImage.h"
@@ -43,17 +44,16 @@ constexpr std::size_t MostPictureBytes = 1 << 20;
 }  // namespace
 
 int splashCommand(const Arguments& arguments) {
-    if (asksForHelp(arguments)) return showHelp(SplashHelp);
-    if (arguments.size() > 1) return usageError("splash", "takes at most one FILE");
-    if (!arguments.empty() && arguments[0].size() > 1 && arguments[0][0] == '-') {
-        return usageError("splash", "has no option " + arguments[0]);
-    }
+    const CommandLine line = readCommandLine(arguments, {});
+    if (line.help) return showHelp(SplashHelp);
+    if (line.operands.size() + (line.wrong ? 1 : 0) > 1) return usageError("splash", "takes at most one FILE");
+    if (line.wrong) return usageError("splash", "has no option " + line.wrong->word);
 
     const auto owner = ownerOfWrittenFiles(ImageFile);
     ScreenCells cells = builtInSplash();
     std::string source = "the built-in design";
-    if (!arguments.empty()) {
-        const std::string& path = arguments[0];
+    if (!line.operands.empty()) {
+        const std::string& path = line.operands[0];
         const auto bytes = readInputFile(path, MostPictureBytes);
         const bool ansi = looksLikeAnsiArt(bytes, path);
         const ArtReading reading = ansi ? readAnsiArt(bytes) : readTextArt(bytes);

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "admin/AdminCommands.h"
+#include "admin/CommandLine.h"
 #include "admin/MessageCommand.h"
 #include "admin/MessageSnapshot.h"
 #include "admin/MessageText.h"
@@ -306,25 +307,22 @@ private:
 }  // namespace
 
 int watchCommand(const Arguments& arguments) {
-    const auto exec = std::find(arguments.begin(), arguments.end(), "--exec");
-    const Arguments options(arguments.begin(), exec);
-    if (asksForHelp(options)) return showHelp(WatchHelp);
+    enum Option : std::size_t { Json, State, Exec };
+    // Everything after --exec is CMD's, its own options too.
+    constexpr CommandOption Options[] = {{"--json"}, {"--state", true}, {"--exec", false, true}};
+    CommandLine line = readCommandLine(arguments, Options);
+    if (line.help) return showHelp(WatchHelp);
+    if (line.wrong) {
+        return usageError("watch", line.wrong->valueMissing ? "--state needs a file name" : "has no argument " + line.wrong->word);
+    }
+    if (!line.operands.empty()) return usageError("watch", "has no argument " + line.operands.front());
 
     WatchOptions watchOptions;
-    for (auto argument = options.begin(); argument != options.end(); ++argument) {
-        if (*argument == "--json") {
-            watchOptions.json = true;
-        } else if (*argument == "--state") {
-            if (++argument == options.end()) return usageError("watch", "--state needs a file name");
-            watchOptions.statePath = *argument;
-        } else {
-            return usageError("watch", "has no argument " + *argument);
-        }
-    }
-    if (exec != arguments.end()) {
-        std::vector<std::string> words(exec + 1, arguments.end());
-        if (words.empty()) return usageError("watch", "--exec needs a command");
-        watchOptions.command.emplace(std::move(words));
+    watchOptions.json = line.has(Json);
+    watchOptions.statePath = line.valueOf(State);
+    if (line.has(Exec)) {
+        if (line.rest.empty()) return usageError("watch", "--exec needs a command");
+        watchOptions.command.emplace(std::move(line.rest));
         // Found out now, while someone is there to read it, not at each message.
         if (const auto problem = watchOptions.command->whyNotRunnable()) {
             std::cerr << "leavemsg-admin watch: " << watchOptions.command->name() << " cannot be run: " << *problem
