@@ -8,11 +8,15 @@ namespace leavemsg {
 inline constexpr int MessageLineCount = 7;
 
 // One stored message: ten texts, in the order they stand in MESSAGE.TXT.
+// The desk stores a sender and each line either empty or padded to its length.
 struct MessageRecord {
-    std::string sender;    // 0 or 16 characters
+    static constexpr int SenderLength = 16;
+    static constexpr int LineLength = 67;
+
+    std::string sender;    // 0 or SenderLength characters
     std::string dateText;  // mm/dd/yy
     std::string timeText;  // hhmm
-    std::array<std::string, MessageLineCount> lines;  // each 0 or 67 characters
+    std::array<std::string, MessageLineCount> lines;  // each 0 or LineLength characters
 
     friend bool operator==(const MessageRecord&, const MessageRecord&) = default;
 };

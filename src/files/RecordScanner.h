@@ -22,7 +22,7 @@ inline constexpr unsigned char EndOfTextMark = 26;
 // An append writes its record over an end mark that lies this close to the
 // end of the file.
 inline constexpr std::size_t MarkSearchLength = 128;
-// The longest text kept of one field. The desk writes at most 67 characters;
+// The longest text kept of one field. The desk writes at most MessageRecord::LineLength;
 // a longer field is damage (an unclosed quote, say), and is read through to
 // its end but kept only this far, so that memory stays bounded on any bytes.
 inline constexpr std::size_t MostFieldText = 4096;

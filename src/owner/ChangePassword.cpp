@@ -1,6 +1,7 @@
 // C at the private menu: a new password, typed once on the menu line.
 #include "console/Console.h"
 #include "console/PcColours.h"
+#include "screens/ScreenPens.h"
 #include "files/FileFailure.h"
 #include "files/FileNames.h"
 #include "owner/OwnerScreenSteps.h"
@@ -16,19 +17,17 @@ constexpr int PromptColumn = 6;
 
 State runChangePassword(Session& session) {
     Console& console = session.console;
-    console.setColors(15, colour::Red);
-    console.moveCursor(MenuLineRow, MenuAreaColumn);
-    console.writeLine(blanks(MenuLineClearLength));
+    writeAt(console, Pen::Label, MenuLineRow, MenuAreaColumn, blanks(MenuLineClearLength));
     console.moveCursor(MenuLineRow, PromptColumn);
     console.writeText("Type in a New Password and Press ENTER to continue: ");
 
     // Typed from column 58 as masking characters, red on red, as at the gate;
     // after Enter the masks go, also those past the menu line's end.
-    console.setColors(colour::Red);
+    setPen(console, Pen::Password);
     {
         SecretText newPassword;
         console.readLine("", LineEcho::Masked, newPassword.buffer(), EchoAfterLine::Removed);
-        console.setColors(15, colour::Red);
+        setPen(console, Pen::Label);
         if (newPassword.text().empty()) {
             // Enter alone would open the menu to anyone: the old password stays.
             console.beep();

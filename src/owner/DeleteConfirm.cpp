@@ -8,6 +8,7 @@
 #include "owner/OwnerScreens.h"
 #include "screens/ClockLoop.h"
 #include "screens/RunState.h"
+#include "screens/ScreenPens.h"
 
 namespace leavemsg {
 
@@ -30,9 +31,7 @@ State runDeleteConfirm(Session& session) {
         // A refused key comes back here, so it hears a second beep as the question returns.
         console.setCursorVisible(false);
         console.beep();
-        console.setColors(15, 4);
-        console.moveCursor(MenuLineRow, MenuAreaColumn);
-        console.writeLine(padded("  Are you Sure (Y/N)?", 72));
+        writeAt(console, Pen::Label, MenuLineRow, MenuAreaColumn, padded("  Are you Sure (Y/N)?", MenuLineWidth));
 
         const Key key = waitForAnyKey(session);
         if (isLetterKey(key, 'Y')) {

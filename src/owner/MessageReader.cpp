@@ -8,6 +8,7 @@
 #include "console/Console.h"
 #include "screens/MessageArea.h"
 #include "screens/ScreenLayout.h"
+#include "screens/ScreenPens.h"
 #include "files/FileNames.h"
 #include "files/FileFailure.h"
 #include "files/InputFile.h"
@@ -32,25 +33,19 @@ std::string_view clipped(const std::string& field, int width) {
 
 void showRecord(Console& console, const MessageRecord& record) {
     namespace area = MessageArea;
-    console.setColors(14, 0);
-    console.moveCursor(area::StampRow, area::SenderColumn);
-    console.writeLine(clipped(record.sender, area::SenderWidth));
-    console.moveCursor(area::StampRow, area::DateColumn);
-    console.writeLine(clipped(record.dateText, area::DateWidth));
-    console.moveCursor(area::StampRow, area::TimeColumn);
-    console.writeLine(clipped(record.timeText, area::TimeWidth));
+    setPen(console, Pen::FrameValue);
+    writeAt(console, area::StampRow, area::SenderColumn, clipped(record.sender, area::SenderWidth));
+    writeAt(console, area::StampRow, area::DateColumn, clipped(record.dateText, area::DateWidth));
+    writeAt(console, area::StampRow, area::TimeColumn, clipped(record.timeText, area::TimeWidth));
     for (int i = 0; i < MessageLineCount; ++i) {
-        console.moveCursor(area::FirstLineRow + i, area::LineColumn);
-        console.writeLine(clipped(record.lines[static_cast<std::size_t>(i)], area::LineWidth));
+        writeAt(console, area::FirstLineRow + i, area::LineColumn,
+                clipped(record.lines[static_cast<std::size_t>(i)], area::LineWidth));
     }
 }
 
 void showContinuePrompt(Console& console) {
-    console.setColors(15, 4);
-    console.moveCursor(MenuLineRow, MenuAreaColumn);
-    console.writeLine(blanks(MenuLineClearLength));
-    console.moveCursor(MenuLineRow, MenuAreaColumn);
-    console.writeLine(padded("  Press ENTER to Continue", MenuLineClearLength));
+    writeAt(console, Pen::Label, MenuLineRow, MenuAreaColumn, blanks(MenuLineClearLength));
+    writeAt(console, MenuLineRow, MenuAreaColumn, padded("  Press ENTER to Continue", MenuLineClearLength));
 }
 
 }  // namespace

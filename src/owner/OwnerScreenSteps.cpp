@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "console/Console.h"
-#include "console/PcColours.h"
 #include "screens/ClockLoop.h"
+#include "screens/ScreenPens.h"
 
 namespace leavemsg {
 
@@ -29,13 +29,9 @@ bool isLetterKey(const Key& key, char upperCaseLetter) {
 
 void showAreaMessageUntilKey(Session& session, std::string_view text) {
     Console& console = session.console;
-    console.setColors(15, 4);
-    console.moveCursor(MenuLineRow, MenuAreaColumn);
-    console.writeLine(blanks(MenuLineClearLength));
+    writeAt(console, Pen::Label, MenuLineRow, MenuAreaColumn, blanks(MenuLineClearLength));
     console.beep();
-    console.moveCursor(AreaMessageRow, AreaMessageColumn);
-    console.setColors(colour::BlinkingYellow, 0);
-    console.writeLine(text);
+    writeAt(console, Pen::BlinkingWait, AreaMessageRow, AreaMessageColumn, text);
     waitForAnyKey(session);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
-// Pieces the owner's screens share: where the menu area stands, texts of
-// blanks, the answer keys, and the blinking message inside the message area
+// Pieces the owner's screens share: texts of blanks, the answer keys, and the blinking message inside the message area
 // that waits for a key.
 
 #include <cstddef>
@@ -8,19 +7,12 @@
 #include <string_view>
 
 #include "console/Key.h"
+#include "screens/ScreenLayout.h"
 #include "screens/State.h"
 
 namespace leavemsg {
 
 class Console;
-
-// The private menu's row 17 from column 4 holds the menu line and every
-// command's question; rows 17-22 are the menu area.
-inline constexpr int MenuLineRow = 17;
-inline constexpr int MenuAreaColumn = 4;
-inline constexpr int MenuAreaLastRow = 22;
-// A run of blanks this long clears the menu line and anything a command wrote there.
-inline constexpr std::size_t MenuLineClearLength = 73;
 
 std::string blanks(std::size_t count);
 // The text followed by blanks up to the length.

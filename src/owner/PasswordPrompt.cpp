@@ -16,14 +16,16 @@
 #include "screens/ClockText.h"
 #include "screens/FailureLog.h"
 #include "screens/RunState.h"
+#include "screens/ScreenLayout.h"
+#include "screens/ScreenPens.h"
 
 namespace leavemsg {
 
 namespace {
-constexpr int PromptRow = 19;
-constexpr int PromptColumn = 49;
+// Over the owner's hint on the panel.
+constexpr int PromptRow = MenuHintRow;
+constexpr int PromptColumn = HintColumn;
 constexpr int PasswordColumn = 70;
-constexpr std::size_t HintLength = 26;  // "(Press M for private Menu)"
 
 // After a wrong password the next try waits, as login(1) does: 1 s after the
 // first in a row, twice as long after each further one, at most 64 s. There
@@ -86,23 +88,19 @@ void forgetWrongPasswords(Session& session) {
 State runPasswordPrompt(Session& session) {
     Console& console = session.console;
     console.setCursorVisible(false);
-    console.setColors(15, colour::Red);
-    console.moveCursor(PromptRow, PromptColumn);
-    console.writeLine(blanks(HintLength));
-    console.setColors(15, colour::Red);
-    console.moveCursor(PromptRow, PromptColumn);
-    console.writeLine("Enter your Password:");
+    writeAt(console, Pen::Label, PromptRow, PromptColumn, blanks(MenuHintText.size()));
+    writeAt(console, Pen::Label, PromptRow, PromptColumn, "Enter your Password:");
 
     // Red on red, and only masking characters: the password itself never
     // reaches the cells or the terminal, and after Enter the masks go too, so
     // not even its length is left on the panel.
     console.moveCursor(PromptRow, PasswordColumn);
-    console.setColors(colour::Red);
+    setPen(console, Pen::Password);
     bool matches = false;
     {
         SecretText typed;
         console.readLine("", LineEcho::Masked, typed.buffer(), EchoAfterLine::Removed);
-        console.setColors(15, colour::Red);
+        setPen(console, Pen::Label);
         matches = PasswordFile::checkPassword(typed.text(), PasswordFileName);
     }
     if (matches) {
@@ -124,8 +122,7 @@ State runPasswordPrompt(Session& session) {
         SecretText ignored;
         console.readLine("", LineEcho::None, ignored.buffer());
     }
-    console.moveCursor(PromptRow, PromptColumn);
-    console.writeLine("(Press M for private Menu)   ");
+    writeAt(console, PromptRow, PromptColumn, std::string(MenuHintText) + "   ");
     return State::PostMessageIdle;
 }
 

@@ -18,7 +18,7 @@ State runPrintPrompt(Session& session) {
     // In the colours the menu set on the key.
     console.moveCursor(MenuLineRow, MenuAreaColumn);
     console.beep();
-    console.writeLine(padded("  Press SHIFT - PRTSC", 72));
+    console.writeLine(padded("  Press SHIFT - PRTSC", MenuLineWidth));
     console.pause(PrintPromptPause);
     return State::PrivateMenuLine;
 }

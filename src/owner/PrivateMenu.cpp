@@ -10,12 +10,11 @@
 #include "screens/ClockLoop.h"
 #include "screens/RunState.h"
 #include "screens/ScreenLayout.h"
+#include "screens/ScreenPens.h"
 
 namespace leavemsg {
 
 namespace {
-
-constexpr std::size_t MenuAreaWidth = 71;  // columns 4-74
 
 const std::string MenuLine = "<R>ead,<D>elete,<P>rint Messages,<C>hange Password,<S>art Over or <Q>uit";
 
@@ -40,7 +39,7 @@ State runPrivateMenuKeys(Session& session) {
     Console& console = session.console;
     for (;;) {
         const Key key = waitForKeyWithClock(session);
-        console.setColors(15, 4);
+        setPen(console, Pen::Label);
         for (const MenuCommand& entry : MenuCommands) {
             if (!isLetterKey(key, entry.letter)) continue;
             // The reader starts on an empty message area.
@@ -54,33 +53,28 @@ State runPrivateMenuKeys(Session& session) {
 State runPrivateMenuWholeMenu(Session& session) {
     Console& console = session.console;
     // Both ways in (a matching password, N at the quit warning) arrive in these colours.
-    console.setColors(15, 4);
-    for (int row = MenuLineRow; row < MessageCountRow; ++row) {
-        console.moveCursor(row, MenuAreaColumn);
-        console.writeLine(blanks(MenuAreaWidth));
-    }
-    console.moveCursor(MessageCountRow, MenuAreaColumn);
-    console.writeLine(blanks(46) + "Number of Messages:" + blanks(6));
-    console.moveCursor(MenuAreaLastRow, MenuAreaColumn);
-    console.writeLine(blanks(MenuAreaWidth));
+    setPen(console, Pen::Label);
+    for (int row = MenuLineRow; row < MessageCountRow; ++row) writeAt(console, row, MenuAreaColumn, blanks(MenuAreaWidth));
+    // The label where the status panel has it; the cells after it blank to the area's end.
+    writeAt(console, MessageCountRow, MenuAreaColumn,
+            padded(blanks(MessageCountLabelColumn - MenuAreaColumn) + std::string(MessageCountLabel), MenuAreaWidth));
+    writeAt(console, MenuAreaLastRow, MenuAreaColumn, blanks(MenuAreaWidth));
     return State::PrivateMenuCount;
 }
 
 State runPrivateMenuCount(Session& session) {
     Console& console = session.console;
     console.moveCursor(MessageCountRow, MessageCountColumn);
-    console.setColors(14);
+    console.setColors(colour::Yellow);
     console.writeNumber(session.run.messageCount);
-    console.setColors(15, 4);
+    setPen(console, Pen::Label);
     return State::PrivateMenuLine;
 }
 
 State runPrivateMenuLine(Session& session) {
     Console& console = session.console;
-    console.setColors(15, 4);
-    console.moveCursor(MenuLineRow, MenuAreaColumn);
-    console.writeLine(MenuLine);
-    console.setColors(14, 0);
+    writeAt(console, Pen::Label, MenuLineRow, MenuAreaColumn, MenuLine);
+    setPen(console, Pen::FrameValue);
     return State::PrivateMenuKeys;
 }
 

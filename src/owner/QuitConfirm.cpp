@@ -2,6 +2,7 @@
 // the program ends.
 #include "console/Console.h"
 #include "console/PcColours.h"
+#include "screens/ScreenPens.h"
 #include "files/FileNames.h"
 #include "files/FileFailure.h"
 #include "files/MessageFile.h"
@@ -18,12 +19,9 @@ constexpr int QuestionColumn = 18;
 State runQuitConfirm(Session& session) {
     Console& console = session.console;
     console.beep();
-    console.setColors(colour::BlinkingYellow, 4);
-    console.moveCursor(MenuLineRow, MenuAreaColumn);
-    console.writeLine("  WARNING!!!!,");
-    console.setColors(15);
-    console.moveCursor(MenuLineRow, QuestionColumn);
-    console.writeLine(" All Messages will be DELETED, Are You Sure (Y/N)?        ");
+    writeAt(console, Pen::Warning, MenuLineRow, MenuAreaColumn, "  WARNING!!!!,");
+    console.setColors(colour::BrightWhite);
+    writeAt(console, MenuLineRow, QuestionColumn, " All Messages will be DELETED, Are You Sure (Y/N)?        ");
 
     for (;;) {
         const Key key = waitForAnyKey(session);

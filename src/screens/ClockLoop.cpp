@@ -10,6 +10,7 @@
 #include "screens/OwnerStatusPanel.h"
 #include "screens/RunState.h"
 #include "screens/ScreenLayout.h"
+#include "screens/ScreenPens.h"
 
 namespace leavemsg {
 
@@ -20,14 +21,12 @@ namespace {
 void writeClock(Session& session) {
     Console& console = session.console;
     const LocalDateTime now = session.clock.now();
-    console.setColors(14, 0);
+    setPen(console, Pen::FrameValue);
     if (std::string today = dateTextOf(now); today != session.run.dateText) {
         session.run.dateText = std::move(today);
-        console.moveCursor(DateRow, DateColumn);
-        console.writeLine(session.run.dateText);
+        writeAt(console, DateRow, DateColumn, session.run.dateText);
     }
-    console.moveCursor(ClockRow, ClockColumn);
-    console.writeLine(clockText(now));
+    writeAt(console, ClockRow, ClockColumn, clockText(now));
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "console/Console.h"
-#include "console/PcColours.h"
 #include "screens/ScreenLayout.h"
+#include "screens/ScreenPens.h"
 
 namespace leavemsg {
 
@@ -37,11 +37,8 @@ constexpr BlankRun MessageAreaRuns[] = {
 }  // namespace
 
 void blankMessageArea(Console& console) {
-    console.setColors(colour::Yellow, colour::Black);
-    for (const BlankRun& blank : MessageAreaRuns) {
-        console.moveCursor(blank.row, blank.column);
-        console.writeLine(std::string(blank.length, ' '));
-    }
+    setPen(console, Pen::FrameValue);
+    for (const BlankRun& blank : MessageAreaRuns) writeAt(console, blank.row, blank.column, std::string(blank.length, ' '));
 }
 
 }  // namespace leavemsg

@@ -8,6 +8,8 @@
 #include "files/FileNames.h"
 #include "files/StatusFile.h"
 #include "screens/FailureLog.h"
+#include "screens/ScreenLayout.h"
+#include "screens/ScreenPens.h"
 
 namespace leavemsg {
 
@@ -43,11 +45,12 @@ std::optional<OwnerStatus> readStatusFile(Session& session, std::string_view oth
 }  // namespace
 
 const std::array<PanelValue, 5> PanelValues = {{
-    {17, 12, &OwnerStatus::ownerName, cellsOf(&PresetStatus::name)},
-    {18, 16, &OwnerStatus::ownerLocation, cellsOf(&PresetStatus::location)},
-    {19, 19, &OwnerStatus::departedAt, DepartureCells},
-    {20, 22, &OwnerStatus::willReturnAt, cellsOf(&PresetStatus::back)},
-    {21, 25, &OwnerStatus::reachableAt, cellsOf(&PresetStatus::reach)},
+    {StatusPanel::NameRow, StatusPanel::NameColumn, &OwnerStatus::ownerName, cellsOf(&PresetStatus::name)},
+    {StatusPanel::LocationRow, StatusPanel::LocationColumn, &OwnerStatus::ownerLocation,
+     cellsOf(&PresetStatus::location)},
+    {StatusPanel::DepartedRow, StatusPanel::DepartedColumn, &OwnerStatus::departedAt, DepartureCells},
+    {StatusPanel::ReturnRow, StatusPanel::ReturnColumn, &OwnerStatus::willReturnAt, cellsOf(&PresetStatus::back)},
+    {StatusPanel::ReachRow, StatusPanel::ReachColumn, &OwnerStatus::reachableAt, cellsOf(&PresetStatus::reach)},
 }};
 
 void takePresetStatus(Session& session) {
@@ -78,10 +81,10 @@ void redrawStatusValues(Session& session) {
     console.setCursorVisible(false);
     for (const PanelValue& value : PanelValues) {
         console.moveCursor(value.row, value.column);
-        console.setColors(15, 4);
+        setPen(console, Pen::Label);
         console.writeText(std::string(value.cells, ' '));
         console.moveCursor(value.row, value.column);
-        console.setColors(14, 4);
+        setPen(console, Pen::PanelValue);
         console.writeText(session.run.ownerStatus.*value.member);
     }
     console.setColors(foreground, background);

@@ -11,6 +11,7 @@
 #include "screens/OwnerStatusPanel.h"
 #include "screens/RunState.h"
 #include "screens/ScreenLayout.h"
+#include "screens/ScreenPens.h"
 
 namespace leavemsg {
 
@@ -57,11 +58,11 @@ const std::array<std::string, 14> MainFrameRows = {
 };
 
 const std::array<std::string, 5> StatusPanelTexts = {
-    " Name:" + blanks(38) + "Press L to leave a message",
+    " Name:" + blanks(38) + std::string(LeaveHintText),
     " Location:",
-    " Departed at:" + blanks(31) + "(Press M for private Menu)",
+    " Departed at:" + blanks(31) + std::string(MenuHintText),
     " Will Return at:",
-    " Can be reached at:" + blanks(26) + "Number of Messages:" + blanks(6),
+    " Can be reached at:" + blanks(26) + std::string(MessageCountLabel) + blanks(6),
 };
 
 const std::string CreditLine = std::string("  leavemsg  ") + CreditVersionText + "  ";
@@ -73,20 +74,20 @@ namespace {
 void runStatusEntry(Session& session) {
     Console& console = session.console;
     OwnerStatus& status = session.run.ownerStatus;
-    console.setColors(14, 4);
-    console.moveCursor(17, 12);
+    namespace panel = StatusPanel;
+    setPen(console, Pen::PanelValue);
+    console.moveCursor(panel::NameRow, panel::NameColumn);
     status.ownerName = console.readLine("");
-    console.moveCursor(18, 16);
+    console.moveCursor(panel::LocationRow, panel::LocationColumn);
     status.ownerLocation = console.readLine("");
     console.setCursorVisible(false);
-    console.moveCursor(19, 19);
-    console.writeLine(session.run.timeText);
+    writeAt(console, panel::DepartedRow, panel::DepartedColumn, session.run.timeText);
     status.departedAt = session.run.timeText;
     console.moveCursor(MessageCountRow, MessageCountColumn);
     console.writeNumber(session.run.messageCount);
-    console.moveCursor(20, 22);
+    console.moveCursor(panel::ReturnRow, panel::ReturnColumn);
     status.willReturnAt = console.readLine("");
-    console.moveCursor(21, 25);
+    console.moveCursor(panel::ReachRow, panel::ReachColumn);
     status.reachableAt = console.readLine("");
 }
 
@@ -95,8 +96,7 @@ void runStatusEntry(Session& session) {
 State runIdleScreenFullDraw(Session& session) {
     Console& console = session.console;
     for (std::size_t i = 0; i < MainFrameRows.size(); ++i) {
-        console.moveCursor(MainFrameTopRow + static_cast<int>(i), MainFrameColumn);
-        console.writeLine(MainFrameRows[i]);
+        writeAt(console, MainFrameTopRow + static_cast<int>(i), MainFrameColumn, MainFrameRows[i]);
     }
     return State::IdleScreenPanelRedraw;
 }
@@ -105,20 +105,17 @@ State runIdleScreenPanelRedraw(Session& session) {
     Console& console = session.console;
     // A status set with the owner's tool while another screen was up shows now.
     takeStatusChange(session);
-    console.setColors(15, 4);
+    setPen(console, Pen::Label);
     console.moveCursor(StatusPanelTopRow, StatusPanelColumn);
     console.setCursorVisible(true);
     for (std::size_t i = 0; i < StatusPanelTexts.size(); ++i) {
-        console.moveCursor(StatusPanelTopRow + static_cast<int>(i), StatusPanelColumn);
-        console.writeLine(StatusPanelTexts[i]);
+        writeAt(console, StatusPanelTopRow + static_cast<int>(i), StatusPanelColumn, StatusPanelTexts[i]);
     }
-    console.moveCursor(CreditRow, CreditColumn);
-    console.writeLine(CreditLine);
+    writeAt(console, CreditRow, CreditColumn, CreditLine);
 
-    console.setColors(14);
+    setPen(console, Pen::PanelValue);
     for (const PanelValue& value : PanelValues) {
-        console.moveCursor(value.row, value.column);
-        console.writeLine(session.run.ownerStatus.*value.member);
+        writeAt(console, value.row, value.column, session.run.ownerStatus.*value.member);
     }
     // A status set with the owner's tool is never asked for, even with an empty name.
     if (session.run.ownerStatus.ownerName.empty() && !session.run.ownerStatus.preset) {
@@ -130,9 +127,7 @@ State runIdleScreenPanelRedraw(Session& session) {
         console.moveCursor(MessageCountRow, MessageCountColumn);
         console.writeNumber(session.run.messageCount);
     }
-    console.setColors(14, 0);
-    console.moveCursor(DateRow, DateColumn);
-    console.writeLine(session.run.dateText);
+    writeAt(console, Pen::FrameValue, DateRow, DateColumn, session.run.dateText);
     console.setCursorVisible(false);
     return State::IdleLoop;
 }

@@ -7,6 +7,7 @@
 #include "screens/ClockText.h"
 #include "screens/OwnerStatusPanel.h"
 #include "screens/RunState.h"
+#include "screens/ScreenPens.h"
 
 namespace leavemsg {
 
@@ -43,10 +44,10 @@ State runRestartPoint(Session& session) {
     session.run.entryFieldNumber = 1;
     console.disableBreakKey();
     session.run.messageCount = 0;
-    console.setColors(15, 4);
+    setPen(console, Pen::Screen);
     console.clearScreen();
     console.setCursorVisible(false);
-    console.setColors(15, 0);
+    setPen(console, Pen::Frame);
     session.run.dateText = dateTextOf(session.clock.now());
     refreshTimeText(session);
     // The owner's start over asks for the status at the desk, and what is
@@ -63,7 +64,7 @@ State runRestartPointAtStart(Session& session) {
 
 State runExitSequence(Session& session) {
     Console& console = session.console;
-    console.setColors(7, 0, 0);
+    console.setColors(colour::White, colour::Black, colour::Black);  // the PC's plain white on black
     console.clearScreen();
     return State::Ended;
 }

@@ -30,7 +30,7 @@ EntryOutcome runFieldEntry(Session& session) {
     for (;;) {
         const FieldSpec& field = readFieldTable(run);
         console.moveCursor(field.row, field.column);
-        console.setColors(field.foreground, field.background);
+        setPen(console, field.pen);
 
         const EditResult result = editField(session, field);
         std::string& value = run.entryFields[static_cast<std::size_t>(run.entryFieldNumber - 1)];
@@ -40,16 +40,14 @@ EntryOutcome runFieldEntry(Session& session) {
                 // The field stays empty: only its first cell shows a blank.
                 value.clear();
                 ++run.entryFieldNumber;
-                console.moveCursor(field.row, field.column);
-                console.writeLine(" ");
+                writeAt(console, field.row, field.column, " ");
                 break;
             case EditOutcome::Typed:
                 // Padded to the field's length, and written whole, which also
                 // clears anything a Backspace left shown after the text.
                 value = result.text +
                         std::string(static_cast<std::size_t>(field.length) - result.text.size(), ' ');
-                console.moveCursor(field.row, field.column);
-                console.writeLine(value);
+                writeAt(console, field.row, field.column, value);
                 ++run.entryFieldNumber;
                 break;
             case EditOutcome::BackUp:

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "screens/ScreenLayout.h"
+#include "screens/ScreenPens.h"
 #include "screens/State.h"
 
 namespace leavemsg {
@@ -12,21 +14,28 @@ struct FieldSpec {
     int row;
     int column;
     int length;
-    int foreground;
-    int background;
+    Pen pen;
 };
 
-// The eight fields of the entry form: the sender's name and message lines 1-7.
+namespace detail {
+constexpr FieldSpec messageLineField(int line) {
+    return {MessageArea::FirstLineRow + line, MessageArea::LineColumn, MessageArea::LineFieldLength, Pen::FrameValue};
+}
+}  // namespace detail
+
+// The eight fields of the entry form, in the frame's message area: the
+// sender's name and message lines 1-7.
 inline constexpr std::array<FieldSpec, 8> EntryFieldTable = {{
-    {7, 24, 16, 14, 0},
-    {9, 7, 67, 14, 0},
-    {10, 7, 67, 14, 0},
-    {11, 7, 67, 14, 0},
-    {12, 7, 67, 14, 0},
-    {13, 7, 67, 14, 0},
-    {14, 7, 67, 14, 0},
-    {15, 7, 67, 14, 0},
+    {MessageArea::StampRow, MessageArea::SenderColumn, MessageArea::SenderFieldLength, Pen::FrameValue},
+    detail::messageLineField(0),
+    detail::messageLineField(1),
+    detail::messageLineField(2),
+    detail::messageLineField(3),
+    detail::messageLineField(4),
+    detail::messageLineField(5),
+    detail::messageLineField(6),
 }};
+static_assert(EntryFieldTable.size() == 1 + MessageLineCount);
 
 enum class EntryOutcome { Completed, Cancelled };
 

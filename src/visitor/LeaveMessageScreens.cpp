@@ -12,6 +12,7 @@
 #include "screens/MessageArea.h"
 #include "screens/RunState.h"
 #include "screens/ScreenLayout.h"
+#include "screens/ScreenPens.h"
 #include "visitor/FieldEntry.h"
 
 namespace leavemsg {
@@ -26,9 +27,9 @@ constexpr const char* CompleteEntryText = "You Must Complete the Entry!";
 constexpr const char* ConfirmQuestion = "      Is This Correct (Y/N)?";
 constexpr std::size_t PromptLength = 28;
 
-// Put back over the question once a message is stored (row 17, columns 49-75).
-constexpr int LeaveHintColumn = 49;
-constexpr const char* LeaveHint = "Press L to leave a message ";
+// The panel's hint, put back over the question once a message is stored
+// (columns 49-75).
+const std::string LeaveHint = std::string(LeaveHintText) + " ";
 
 bool isKey(const Key& key, char upper, char lower) {
     return key == keys::character(upper) || key == keys::character(lower);
@@ -55,29 +56,21 @@ State runMessageEntry(Session& session) {
     Console& console = session.console;
     RunState& run = session.run;
 
-    console.moveCursor(PromptRow, PromptColumn);
-    console.setColors(15, 4);
-    console.writeLine(CompleteEntryText);
+    writeAt(console, Pen::Label, PromptRow, PromptColumn, CompleteEntryText);
 
     // The message carries the date and time its form was opened, not when it is confirmed.
     refreshDateAndTimeTexts(session);
-    console.setColors(14, 0);
-    console.moveCursor(MessageArea::StampRow, MessageArea::DateColumn);
-    console.writeLine(run.dateText);
-    console.moveCursor(MessageArea::StampRow, MessageArea::TimeColumn);
-    console.writeLine(run.timeText);
+    writeAt(console, Pen::FrameValue, MessageArea::StampRow, MessageArea::DateColumn, run.dateText);
+    writeAt(console, MessageArea::StampRow, MessageArea::TimeColumn, run.timeText);
 
     if (runFieldEntry(session) == EntryOutcome::Cancelled) {
         blankMessageArea(console);
         return State::IdleScreenPanelRedraw;
     }
 
-    console.setColors(15, 4);
-    console.moveCursor(PromptRow, PromptColumn);
-    console.writeLine(std::string(PromptLength, ' '));
+    writeAt(console, Pen::Label, PromptRow, PromptColumn, std::string(PromptLength, ' '));
     console.setCursorVisible(false);
-    console.moveCursor(PromptRow, PromptColumn);
-    console.writeLine(ConfirmQuestion);
+    writeAt(console, PromptRow, PromptColumn, ConfirmQuestion);
     return State::EntryConfirm;
 }
 
@@ -90,10 +83,10 @@ State runEntryConfirm(Session& session) {
             // Counted and shown first, so the count is on the screen even if storing fails.
             ++run.messageCount;
             console.moveCursor(MessageCountRow, MessageCountColumn);
-            console.setColors(14);
+            console.setColors(colour::Yellow);
             console.writeNumber(run.messageCount);
             resetEntryForm(run);
-            console.setColors(15);
+            console.setColors(colour::BrightWhite);
             const MessageFile::AppendRepair repair = MessageFile::appendRecord(recordOfForm(run), MessageFileName);
             if (const std::string what = MessageFile::describeRepair(repair); !what.empty()) {
                 session.failureLog.messageFileRepaired(what);
@@ -111,11 +104,8 @@ State runEntryConfirm(Session& session) {
 
 State runPostMessageIdle(Session& session) {
     Console& console = session.console;
-    console.moveCursor(PromptRow, LeaveHintColumn);
-    console.writeLine(LeaveHint);
-    console.setColors(14, 0);
-    console.moveCursor(DateRow, DateColumn);
-    console.writeLine(session.run.dateText);
+    writeAt(console, LeaveHintRow, HintColumn, LeaveHint);
+    writeAt(console, Pen::FrameValue, DateRow, DateColumn, session.run.dateText);
     console.setCursorVisible(false);
 
     const Key key = waitForKeyWithClockAndStatus(session);

@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    console.setColors(field.foreground, field.background);
+    console.setColors(field.pen.foreground, field.pen.background);
     console.moveCursor(field.row, field.column);
     const EditResult result = editField(session, field);
     require(result.text.size() <= static_cast<std::size_t>(field.length));
