@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "console/ControlSequence.h"
 #include "console/GlyphTable.h"
 #include "console/PcColours.h"
 #include "console/Utf8.h"
@@ -161,9 +162,9 @@ private:
     bool blink_ = false;
 };
 
-bool isParameterByte(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
-bool isIntermediateByte(std::uint8_t b) { return b >= 0x20 && b <= 0x2F; }
-bool isFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+using control_sequence::isFinalByte;
+using control_sequence::isIntermediateByte;
+using control_sequence::isParameterByte;
 
 // The numbers of "n;n;n"; an empty one stands for the default.
 std::optional<std::vector<std::optional<int>>> numbersOf(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "console/ControlSequence.h"
 #include "console/Utf8.h"
 
 namespace leavemsg {
@@ -28,10 +29,10 @@ constexpr std::size_t MaxSequenceLength = 64;
 // Parameters are read up to this; larger values match no key anyway.
 constexpr int MaxParameter = 0xFFFF;
 
-bool isParameterByte(char c) { return c >= 0x30 && c <= 0x3F; }      // 0-9 : ; < = > ?
-bool isIntermediateByte(char c) { return c >= 0x20 && c <= 0x2F; }   // blank ! " # ... /
-bool isFinalByte(char c) { return c >= 0x40 && c <= 0x7E; }          // @ A-Z [ \ ] ^ _ ` a-z { | } ~
-bool isPrivateMarker(char c) { return c >= 0x3C && c <= 0x3F; }      // < = > ?
+using control_sequence::isFinalByte;
+using control_sequence::isIntermediateByte;
+using control_sequence::isParameterByte;
+using control_sequence::isPrivateMarker;
 bool isAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
 // One step of decoding at the front of the bytes.
