@@ -53,51 +53,8 @@ Key unknownSequenceKey() { return keys::extended(keys::ScanUnknownSequence); }
 
 // --- UTF-8 ---------------------------------------------------------------------------------
 
-struct Utf8Scan {
-    enum class Kind { Character, Invalid, NeedMore } kind;
-    std::size_t length = 0;  // Character: its bytes; Invalid: the bytes to drop (at least 1)
-    char32_t character = 0;
-};
-
-// The bytes a lead byte starts, and the range its first continuation byte must be in (strict
-// UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF); 0 for a byte no
-// character starts with.
-struct Utf8Lead {
-    std::size_t length;
-    unsigned char secondLow;
-    unsigned char secondHigh;
-};
-
-Utf8Lead utf8LeadOf(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
-    if (lead == 0xE0) return {3, 0xA0, 0xBF};
-    if (lead == 0xED) return {3, 0x80, 0x9F};
-    if (lead >= 0xE1 && lead <= 0xEF) return {3, 0x80, 0xBF};
-    if (lead == 0xF0) return {4, 0x90, 0xBF};
-    if (lead >= 0xF1 && lead <= 0xF3) return {4, 0x80, 0xBF};
-    if (lead == 0xF4) return {4, 0x80, 0x8F};
-    return {0, 0, 0};
-}
-
-// The UTF-8 character at the front of the bytes. A byte that cannot go on the character
-// makes the bytes before it invalid, so a broken character is dropped as one piece.
 Utf8Scan scanUtf8(std::string_view bytes, bool atEnd) {
-    const Utf8Lead lead = utf8LeadOf(static_cast<unsigned char>(bytes[0]));
-    if (lead.length == 0) return {Utf8Scan::Kind::Invalid, 1};
-    for (std::size_t i = 1; i < lead.length; ++i) {
-        if (i == bytes.size()) {
-            if (atEnd) return {Utf8Scan::Kind::Invalid, i};
-            return {Utf8Scan::Kind::NeedMore};
-        }
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        const unsigned char low = i == 1 ? lead.secondLow : 0x80;
-        const unsigned char high = i == 1 ? lead.secondHigh : 0xBF;
-        if (byte < low || byte > high) return {Utf8Scan::Kind::Invalid, i};
-    }
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    const auto decoded = decodeUtf8At(std::span<const std::uint8_t>(data, lead.length), 0);
-    if (!decoded) return {Utf8Scan::Kind::Invalid, lead.length};  // cannot happen after the checks above
-    return {Utf8Scan::Kind::Character, lead.length, decoded->character};
+    return leavemsg::scanUtf8(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), atEnd);
 }
 
 // --- Control sequences -----------------------------------------------------------------------

@@ -2,31 +2,54 @@
 
 namespace leavemsg {
 
+namespace {
+
+// The bytes a lead byte starts, the bits of the character it holds, and the range its first
+// continuation byte must be in (which rules out overlong forms, surrogates and anything past
+// U+10FFFF); length 0 for a byte no character starts with.
+struct Utf8Lead {
+    std::size_t length;
+    std::uint8_t bits;
+    std::uint8_t secondLow;
+    std::uint8_t secondHigh;
+};
+
+Utf8Lead utf8LeadOf(std::uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x1F, 0x80, 0xBF};
+    if (lead == 0xE0) return {3, 0x0F, 0xA0, 0xBF};
+    if (lead == 0xED) return {3, 0x0F, 0x80, 0x9F};
+    if (lead >= 0xE1 && lead <= 0xEF) return {3, 0x0F, 0x80, 0xBF};
+    if (lead == 0xF0) return {4, 0x07, 0x90, 0xBF};
+    if (lead >= 0xF1 && lead <= 0xF3) return {4, 0x07, 0x80, 0xBF};
+    if (lead == 0xF4) return {4, 0x07, 0x80, 0x8F};
+    return {0, 0, 0, 0};
+}
+
+}  // namespace
+
+Utf8Scan scanUtf8(std::span<const std::uint8_t> bytes, bool atEnd) {
+    if (bytes[0] < 0x80) return {Utf8Scan::Kind::Character, 1, bytes[0]};
+    const Utf8Lead lead = utf8LeadOf(bytes[0]);
+    if (lead.length == 0) return {Utf8Scan::Kind::Invalid, 1};
+    char32_t character = bytes[0] & lead.bits;
+    for (std::size_t i = 1; i < lead.length; ++i) {
+        if (i == bytes.size()) {
+            if (atEnd) return {Utf8Scan::Kind::Invalid, i};
+            return {Utf8Scan::Kind::NeedMore};
+        }
+        const std::uint8_t byte = bytes[i];
+        const std::uint8_t low = i == 1 ? lead.secondLow : 0x80;
+        const std::uint8_t high = i == 1 ? lead.secondHigh : 0xBF;
+        if (byte < low || byte > high) return {Utf8Scan::Kind::Invalid, i};
+        character = (character << 6) | (byte & 0x3Fu);
+    }
+    return {Utf8Scan::Kind::Character, lead.length, character};
+}
+
 std::optional<DecodedCharacter> decodeUtf8At(std::span<const std::uint8_t> bytes, std::size_t at) {
-    const std::uint8_t lead = bytes[at];
-    if (lead < 0x80) return DecodedCharacter{lead, 1};
-    std::size_t length = 0;
-    char32_t character = 0;
-    char32_t smallest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, character = lead & 0x1Fu, smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, character = lead & 0x0Fu, smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, character = lead & 0x07u, smallest = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (at + length > bytes.size()) return std::nullopt;
-    for (std::size_t k = 1; k < length; ++k) {
-        const std::uint8_t next = bytes[at + k];
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        character = (character << 6) | (next & 0x3Fu);
-    }
-    if (character < smallest || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) {
-        return std::nullopt;
-    }
-    return DecodedCharacter{character, length};
+    const Utf8Scan scan = scanUtf8(bytes.subspan(at), true);
+    if (scan.kind != Utf8Scan::Kind::Character) return std::nullopt;
+    return DecodedCharacter{scan.character, scan.length};
 }
 
 std::optional<std::u32string> decodeUtf8(std::span<const std::uint8_t> bytes) {
