@@ -29,13 +29,7 @@ void appendNumber(std::string& out, std::uint64_t number) {
 
 }  // namespace
 
-MessageText::MessageText() {
-    for (std::size_t code = 0; code < glyphs_.size(); ++code) {
-        const std::string utf8 = utf8Of(glyphOf(static_cast<unsigned char>(code)));
-        Glyph& glyph = glyphs_[code];
-        glyph.length = utf8.copy(glyph.bytes.data(), glyph.bytes.size());
-    }
-}
+MessageText::MessageText() = default;
 
 void MessageText::appendReadable(std::string& out, std::string_view stored) const {
     stored = withoutTrailingBlanks(stored);
@@ -45,8 +39,7 @@ void MessageText::appendReadable(std::string& out, std::string_view stored) cons
         while (run < stored.size() && standsForItself(static_cast<unsigned char>(stored[run]), false)) ++run;
         out.append(stored.data() + at, run - at);
         if (run == stored.size()) break;
-        const Glyph& glyph = glyphs_[static_cast<unsigned char>(stored[run])];
-        out.append(glyph.bytes.data(), glyph.length);
+        out += utf8GlyphOf(static_cast<unsigned char>(stored[run]));
         at = run + 1;
     }
 }
@@ -66,8 +59,7 @@ void MessageText::appendJsonString(std::string& out, std::string_view stored) co
             out += byte;
         } else {
             // Every glyph is a printable character: JSON takes it as it is.
-            const Glyph& glyph = glyphs_[static_cast<unsigned char>(byte)];
-            out.append(glyph.bytes.data(), glyph.length);
+            out += utf8GlyphOf(static_cast<unsigned char>(byte));
         }
         at = run + 1;
     }

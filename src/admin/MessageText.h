@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,15 +36,8 @@ public:
     void appendReadable(std::string& out, std::string_view stored) const;
 
 private:
-    struct Glyph {
-        std::array<char, 4> bytes;
-        std::size_t length;
-    };
-
     void appendHeading(std::string& out, std::uint64_t number, const MessageRecord& record) const;
     void appendJsonString(std::string& out, std::string_view stored) const;
-
-    std::array<Glyph, 256> glyphs_;
 };
 
 }  // namespace leavemsg::admin

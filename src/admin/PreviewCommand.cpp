@@ -54,7 +54,7 @@ std::string terminalTextOf(const ScreenCells& cells) {
                 out += graphicRenditionOf(cell.attribute);
                 shownAttribute = cell.attribute;
             }
-            out += utf8Of(glyphOf(cell.character));
+            out += utf8GlyphOf(cell.character);
         }
         out += "\x1b[0m\n";
     }

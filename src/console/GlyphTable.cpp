@@ -72,6 +72,15 @@ const std::array<char, 256> Cp437LineDrawingLetters = {
 
 char32_t glyphOf(unsigned char code) { return Cp437Glyphs[code]; }
 
+std::string_view utf8GlyphOf(unsigned char code) {
+    static const std::array<std::string, 256> glyphs = [] {
+        std::array<std::string, 256> table;
+        for (std::size_t k = 0; k < table.size(); ++k) table[k] = utf8Of(Cp437Glyphs[k]);
+        return table;
+    }();
+    return glyphs[code];
+}
+
 std::optional<unsigned char> cp437CodeOf(char32_t character) {
     // Code 0 and code 32 both show a blank: a typed or written blank is 32.
     static const std::unordered_map<char32_t, unsigned char> codes = [] {

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace leavemsg {
 
@@ -14,6 +15,8 @@ extern const std::array<char, 256> Cp437AsciiLookAlikes;
 extern const std::array<char, 256> Cp437LineDrawingLetters;
 
 char32_t glyphOf(unsigned char code);
+// The glyph of a code as UTF-8 (a view of a table built once).
+std::string_view utf8GlyphOf(unsigned char code);
 // The code page 437 code of a Unicode character, if the code page has it.
 std::optional<unsigned char> cp437CodeOf(char32_t character);
 

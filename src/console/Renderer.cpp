@@ -22,15 +22,6 @@ struct GlyphBytes {
     bool lineDrawing = false;
 };
 
-const std::array<std::string, 256>& utf8Glyphs() {
-    static const std::array<std::string, 256> table = [] {
-        std::array<std::string, 256> glyphs;
-        for (int code = 0; code < 256; ++code) glyphs[code] = utf8Of(glyphOf(static_cast<unsigned char>(code)));
-        return glyphs;
-    }();
-    return table;
-}
-
 // UTF-8 where the character set is; otherwise the terminal's line drawing where it has the
 // line, else the nearest ASCII look-alike. Text in the colour of its background cannot be
 // seen on the colour screen; a terminal without colours shows a blank there too, so masked
@@ -38,7 +29,7 @@ const std::array<std::string, 256>& utf8Glyphs() {
 GlyphBytes glyphOfCell(const Cell& cell, const TerminalCapabilities& caps) {
     const bool hidden = !caps.hasColours() && cell.foreground() == cell.background();
     const unsigned char code = hidden ? ' ' : cell.character;
-    if (caps.utf8) return {utf8Glyphs()[code]};
+    if (caps.utf8) return {utf8GlyphOf(code)};
     const auto letter = static_cast<unsigned char>(Cp437LineDrawingLetters[code]);
     if (letter != 0 && !caps.lineDrawing[letter].empty()) return {caps.lineDrawing[letter], true};
     return {std::string_view(&Cp437AsciiLookAlikes[code], 1)};
