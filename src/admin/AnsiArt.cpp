@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/ControlSequence.h"
+#include "console/DelayedWrap.h"
 #include "console/GlyphTable.h"
 #include "console/PcColours.h"
 #include "console/Utf8.h"
@@ -80,43 +81,37 @@ private:
     std::span<const std::uint8_t> bytes_;
 };
 
-// The screen as ANSI art draws it: a cursor, the current colours, and the
-// "wrap pending" state of a terminal that has just written column 80, so a
-// full-width row followed by CR LF takes one row, not two.
+// The screen as ANSI art draws it: a cursor that wraps as a terminal's does,
+// and the current colours.
 class AnsiScreen {
 public:
     // Draws one character; false when it would fall below row 25.
     bool draw(std::uint8_t code) {
-        if (wrapPending_) {
-            wrapPending_ = false;
+        if (wrap_.takePending()) {
             column_ = 1;
             ++row_;
         }
         if (row_ > ScreenRows) return false;
         cells_[cellIndex(row_, column_)] = Cell{code, attribute()};
-        if (column_ == ScreenColumns) {
-            wrapPending_ = true;
-        } else {
-            ++column_;
-        }
+        column_ = wrap_.columnAfter(column_);
         return true;
     }
 
     void carriageReturn() {
         column_ = 1;
-        wrapPending_ = false;
+        wrap_.cancel();
     }
 
     void lineFeed() {
         ++row_;
         column_ = 1;
-        wrapPending_ = false;
+        wrap_.cancel();
     }
 
     // Cursor forward stops at the right edge, as on a terminal.
     void forward(int columns) {
         column_ = std::min(ScreenColumns, column_ + std::max(columns, 1));
-        wrapPending_ = false;
+        wrap_.cancel();
     }
 
     // Applies one SGR parameter; false when it is not one this reader knows.
@@ -155,7 +150,7 @@ private:
     ScreenCells cells_{};
     int row_ = 1;
     int column_ = 1;
-    bool wrapPending_ = false;
+    DelayedWrap wrap_;
     int foreground_ = 7;
     int background_ = 0;
     bool bright_ = false;

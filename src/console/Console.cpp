@@ -21,7 +21,7 @@ Console::Console(Terminal& terminal) : terminal_(terminal) {
 void Console::moveCursor(int row, int column) {
     cursor_.row = std::clamp(row, 1, ScreenRows);
     cursor_.column = std::clamp(column, 1, ScreenColumns);
-    wrapPending_ = false;
+    wrap_.cancel();
 }
 
 void Console::setCursorVisible(bool visible) { cursor_.visible = visible; }
@@ -44,7 +44,7 @@ void Console::scrollUp() {
 }
 
 void Console::lineEnd() {
-    wrapPending_ = false;
+    wrap_.cancel();
     cursor_.column = 1;
     if (cursor_.row == ScreenRows) {
         scrollUp();
@@ -54,13 +54,9 @@ void Console::lineEnd() {
 }
 
 void Console::putCharacter(unsigned char character) {
-    if (wrapPending_) lineEnd();
+    if (wrap_.takePending()) lineEnd();
     cells_[cellIndex(cursor_.row, cursor_.column)] = Cell{character, attribute()};
-    if (cursor_.column == ScreenColumns) {
-        wrapPending_ = true;  // text reaching column 80 goes on at column 1 of the next row
-    } else {
-        ++cursor_.column;
-    }
+    cursor_.column = wrap_.columnAfter(cursor_.column);
 }
 
 void Console::writeText(std::string_view text) {
@@ -135,7 +131,7 @@ private:
 
 void Console::readLine(std::string_view prompt, LineEcho echo, std::string& line, EchoAfterLine after) {
     writeText(prompt);
-    if (wrapPending_) lineEnd();
+    if (wrap_.takePending()) lineEnd();
 
     line.clear();
     line.reserve(LineLimit + 1);  // no reallocation, so no stray copies of a secret

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/Cell.h"
+#include "console/DelayedWrap.h"
 #include "console/Key.h"
 #include "console/ScreenImage.h"
 #include "console/Terminal.h"
@@ -90,8 +91,7 @@ private:
     Terminal& terminal_;
     ScreenCells cells_{};
     CursorState cursor_{};
-    // Set after a character lands in column 80: the next character starts the next row.
-    bool wrapPending_ = false;
+    DelayedWrap wrap_;
     int foreground_ = 7;
     int background_ = 0;
     int border_ = 0;
