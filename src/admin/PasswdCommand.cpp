@@ -11,10 +11,12 @@
 #include <iostream>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "admin/AdminCommands.h"
 #include "admin/CommandLine.h"
 #include "admin/WrittenFileOwner.h"
+#include "console/Console.h"
 #include "console/GlyphTable.h"
 #include "console/Utf8.h"
 #include "files/FileFailure.h"
@@ -39,7 +41,7 @@ constexpr std::string_view PasswdHelp =
     "the entry starts over, still hidden.\n\n"
     "  --help  show this text and end\n";
 
-constexpr std::size_t LongestPassword = 255;  // the most the desk's prompt takes
+constexpr std::size_t LongestPassword = Console::LineLimit;  // the most the desk's prompt takes
 constexpr std::size_t LongestLineBytes = 4 * LongestPassword + 1;  // UTF-8 and the line end
 
 // While it lives: the terminal does not echo, and the signals that end the
@@ -150,7 +152,9 @@ bool deskBytesOf(const std::string& typed, SecretText& bytes, std::string& reaso
         return false;
     }
     bool fits = characters->size() <= LongestPassword;
-    if (!fits) reason = "the password is longer than 255 characters, the most the desk takes";
+    if (!fits) {
+        reason = "the password is longer than " + std::to_string(LongestPassword) + " characters, the most the desk takes";
+    }
     bytes.buffer().reserve(LongestPassword);
     for (const char32_t character : *characters) {
         if (!fits) break;
