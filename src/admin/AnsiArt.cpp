@@ -157,10 +157,6 @@ private:
     bool blink_ = false;
 };
 
-using control_sequence::isFinalByte;
-using control_sequence::isIntermediateByte;
-using control_sequence::isParameterByte;
-
 // The numbers of "n;n;n"; an empty one stands for the default.
 std::optional<std::vector<std::optional<int>>> numbersOf(std::string_view text) {
     std::vector<std::optional<int>> numbers;

@@ -29,10 +29,6 @@ constexpr std::size_t MaxSequenceLength = 64;
 // Parameters are read up to this; larger values match no key anyway.
 constexpr int MaxParameter = 0xFFFF;
 
-using control_sequence::isFinalByte;
-using control_sequence::isIntermediateByte;
-using control_sequence::isParameterByte;
-using control_sequence::isPrivateMarker;
 bool isAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
 // One step of decoding at the front of the bytes.
