@@ -38,6 +38,10 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${LEAVEMSG_DIST_DIR}/debian/
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/desk.md ${CMAKE_CURRENT_LIST_DIR}/notify.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+# The kiosk set-up of a public desk (docs/desk.md), for the owner to copy.
+install(FILES ${LEAVEMSG_DIST_DIR}/kiosk/sysctl-leavemsg-desk.conf ${LEAVEMSG_DIST_DIR}/kiosk/logind-leavemsg-desk.conf
+              ${LEAVEMSG_DIST_DIR}/kiosk/leavemsg-desk.keymap ${LEAVEMSG_DIST_DIR}/kiosk/leavemsg-desk-keys.service
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The desk service. Its unit names the program by the path it is installed
 # at, which is known only when installing: /usr for the package, the prefix
