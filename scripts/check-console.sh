@@ -101,6 +101,7 @@ stty -echo -onlcr
 bind 'set enable-bracketed-paste off'
 PS1=''
 PROMPT_COMMAND=''
+export SYSTEMD_COLORS=0 SYSTEMD_PAGER=cat
 echo CHECK-SHELL-READY
 EOF
   echo leavemsg-desk >"$root/etc/hostname"

@@ -65,9 +65,11 @@ unpacked="$(mktemp -d)"
 tmux_socket="leavemsg-check-package-$$"
 desk_runs=0
 installed_here=0
+user_made_here=0
 clean_up() {
   for run in $(seq "$desk_runs"); do tmux -L "$tmux_socket-$run" kill-server 2>/dev/null || true; done
   [ "$installed_here" -eq 0 ] || dpkg --purge leavemsg >/dev/null 2>&1 || true
+  [ "$user_made_here" -eq 0 ] || userdel leavemsg 2>/dev/null || true
   rm -rf "$unpacked"
 }
 trap clean_up EXIT
@@ -188,3 +190,16 @@ getent group leavemsg >/dev/null && fail "the purge left the group leavemsg"
 [ "$(ls /etc/systemd/system/*.wants 2>/dev/null || true)" = "$wants_before" ] ||
   fail "the purge left the unit enabled in /etc/systemd/system"
 echo "check-package: installed, ran as leavemsg in /var/lib/leavemsg (missing-image notice, main screen, a message) and purged without a trace"
+
+# A user leavemsg that was there before the install is the machine's: the
+# purge leaves it.
+useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin leavemsg
+user_made_here=1
+installed_here=1
+dpkg -i "$package" >/dev/null || fail "dpkg could not install $name beside an existing user leavemsg"
+dpkg --purge leavemsg >/dev/null || fail "dpkg could not purge leavemsg"
+installed_here=0
+getent passwd leavemsg >/dev/null || fail "the purge deleted the user leavemsg that was there before the install"
+userdel leavemsg
+user_made_here=0
+echo "check-package: a user leavemsg that was there before the install stays after the purge"

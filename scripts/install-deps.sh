@@ -4,6 +4,7 @@
 #   --with-fuzz   also clang and its fuzzing runtime
 #   --with-bench  also the measuring sticks of the benchmarks
 #   --with-package  also the tools of scripts/check-package.sh
+#   --with-console  also QEMU and mmdebstrap, for scripts/check-console.sh
 set -euo pipefail
 
 # The build; then what the end-to-end tests run: tmux and python3 drive the programs, procps's
@@ -15,7 +16,8 @@ for flag in "$@"; do
     --with-fuzz) packages+=(clang libclang-rt-dev) ;;
     --with-bench) packages+=(tty-clock) ;;
     --with-package) packages+=(lintian systemd binutils) ;;
-    *) echo "install-deps.sh: no option $flag (try --with-fuzz, --with-bench or --with-package)" >&2; exit 2 ;;
+    --with-console) packages+=(qemu-system-x86 mmdebstrap e2fsprogs) ;;
+    *) echo "install-deps.sh: no option $flag (try --with-fuzz, --with-bench, --with-package or --with-console)" >&2; exit 2 ;;
   esac
 done
 

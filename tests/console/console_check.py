@@ -278,13 +278,13 @@ def run(desk, check):
     screen, ok = desk.wait_text(19, 49, '(Press M for private Menu)   ', 10)
     journal = out('journalctl -q -o cat -t leavemsg --no-pager')
     check.result('wrong password' in journal and WRONG_PASSWORD not in journal
-                 and out(f'journalctl -q -o cat --no-pager | grep -c {WRONG_PASSWORD} || true') == '0',
+                 and out(f'journalctl -q -b -o cat --no-pager --grep={WRONG_PASSWORD} | wc -l') == '0',
                  f'the journal\'s line for it, without the typed text: "{journal.splitlines()[-1] if journal else ""}"',
                  journal)
     m.type('m')
     desk.wait_text(19, 49, 'Enter your Password:', 10)
     m.type(PASSWORD + '\r')
-    screen, ok = desk.wait_text(17, 4, MENU_LINE, 10)
+    screen, ok = desk.wait_text(17, 4, MENU_LINE, 15)
     screen = desk.keep('private-menu')
     check.result(ok and screen.attributes(17, 4, 75) == [attribute(*WHITE_ON_RED)] * 72
                  and screen.text(21, 50, 71) == 'Number of Messages: 1 ',
@@ -364,6 +364,11 @@ KIOSK_KEYS = [
 ]
 
 
+# The login prompts and shells anywhere but on the check's own serial port.
+LOGINS = ('for p in /proc/[0-9]*; do c=$(cat $p/comm 2>/dev/null); case "$c" in agetty|login|*sh) '
+          't=$(readlink $p/fd/0); [ "$t" = /dev/ttyS0 ] || [ -z "$t" ] || echo "$c on $t";; esac; done')
+
+
 def kiosk(desk, check):
     m = desk.m
     boot_id = desk.out('cat /proc/sys/kernel/random/boot_id')
@@ -389,7 +394,7 @@ def kiosk(desk, check):
             problems.append('the clock stands still')
         if screen.contains('login:') or screen.contains('#'):
             problems.append('a login prompt or shell shows')
-        logins = desk.out("pgrep -a 'agetty|login|bash' | grep -v ttyS0 | grep -v 'bash$' || true")
+        logins = desk.out(LOGINS)
         if logins:
             problems.append('something waits for a login: ' + logins)
         tried.append(name)

@@ -101,7 +101,7 @@ class Machine:
         command = [
             'qemu-system-x86_64', '-machine', machine, '-accel', accel,
             *(['-cpu', 'host'] if accel == 'kvm' else []),
-            '-m', '1024', '-smp', '2' if accel == 'kvm' else '1',
+            '-m', '1024', '-smp', '2',
             '-kernel', os.path.join(image, 'vmlinuz'), '-initrd', os.path.join(image, 'initrd.img'),
             # no-scroll: the console scrolls by copying, so the screen always
             # starts at 0xB8000 (hardware scrolling would move its start).
@@ -159,11 +159,12 @@ class Machine:
     def hmp(self, command, bound=30):
         return self.qmp('human-monitor-command', {'command-line': command}, bound)
 
-    def sendkey(self, name, hold_ms=None):
-        self.hmp(f'sendkey {name}' + (f' {hold_ms}' if hold_ms else ''))
-        # A key's press and release take the guest a moment; keys sent all at
-        # once could overtake each other in the keyboard's small buffer.
-        time.sleep(0.06)
+    def sendkey(self, name):
+        # Held briefly and released before the next key goes down, so that
+        # the same key twice is two presses and none overtakes another in the
+        # keyboard's small buffer.
+        self.hmp(f'sendkey {name} 40')
+        time.sleep(0.09)
 
     def type(self, text):
         for name in key_names(text):
