@@ -3,13 +3,14 @@
 # gets it:
 #   1. what it holds: both programs (stripped), the compressed manual pages,
 #      copyright and changelog, the unit, the sysusers.d and tmpfiles.d files,
-#      and the libraries it depends on;
+#      the kiosk set-up's examples, and the libraries it depends on;
 #   2. lintian finds no error and no warning;
 #   3. the unit: systemd-analyze security rates it 2.0 or lower;
 #   4. as root: dpkg installs it, the user leavemsg (no login shell) and
 #      /var/lib/leavemsg (0700) are there, systemd-analyze verify passes,
 #      the program runs as that user in that folder as the unit starts it,
-#      and a purge leaves the machine as it was.
+#      and a purge leaves the machine as it was (and leaves a user leavemsg
+#      that was there before the install).
 # Usage: scripts/check-package.sh BUILD_DIR
 set -euo pipefail
 source_dir="$(cd "$(dirname "$0")/.." && pwd)"
@@ -45,7 +46,11 @@ for path in ./usr/bin/leavemsg ./usr/bin/leavemsg-admin \
             ./usr/share/doc/leavemsg/copyright ./usr/share/doc/leavemsg/changelog.gz \
             ./usr/share/doc/leavemsg/README.md ./usr/share/doc/leavemsg/docs/desk.md \
             ./usr/lib/systemd/system/leavemsg@.service ./usr/lib/sysusers.d/leavemsg.conf \
-            ./usr/lib/tmpfiles.d/leavemsg.conf; do
+            ./usr/lib/tmpfiles.d/leavemsg.conf \
+            ./usr/share/doc/leavemsg/examples/sysctl-leavemsg-desk.conf \
+            ./usr/share/doc/leavemsg/examples/logind-leavemsg-desk.conf \
+            ./usr/share/doc/leavemsg/examples/leavemsg-desk.keymap \
+            ./usr/share/doc/leavemsg/examples/leavemsg-desk-keys.service; do
   if ! grep -qxF "$path" <<<"$contents"; then
     echo "check-package: $name lacks $path" >&2
     missing=1

@@ -4,9 +4,11 @@ check and ends with "N passed, N failed" (exit 1 when any failed).
 Run by scripts/check-console.sh, which builds the machine's disk image."""
 
 import argparse
+import atexit
 import base64
 import os
 import re
+import signal
 import sys
 import time
 
@@ -258,9 +260,26 @@ def run(desk, check):
     shown_date, shown_time = screen.text(7, 47, 54), screen.text(7, 66, 69)
     record = (f'"{SENDER}","{shown_date}","{shown_time}"\r\n"{LINE_1.ljust(67)}"\r\n' + '""\r\n' * 6).encode()
     stored = desk.file_bytes(f'{FOLDER}/MESSAGE.TXT')
-    check.result(stored == record and shown_date == date_text,
-                 f'MESSAGE.TXT holds the message byte for byte ({len(record)} bytes)',
+    owner = out(f'stat -c "%U:%G %a" {FOLDER}/MESSAGE.TXT')
+    check.result(stored == record and shown_date == date_text and owner == 'leavemsg:leavemsg 600',
+                 f'MESSAGE.TXT, leavemsg:leavemsg 600, holds the message byte for byte ({len(record)} bytes)',
                  f'stored {stored!r}\nwanted {record!r}')
+
+    # A second form, filled to its end and given up: the tone again, which
+    # also parts the bell above from the beeps after it in the recording (it
+    # holds the speaker's sounds one after the other, without the silence
+    # between them).
+    m.type('L')
+    desk.wait_text(17, 48, 'You Must Complete the Entry!', 10)
+    m.type('abcdefghijklmnop')
+    time.sleep(0.5)
+    m.type('q')
+    time.sleep(0.8)
+    for _ in range(17):
+        m.sendkey('backspace')
+    screen, ok = desk.wait(lambda s: s.text(17, 49, 74) == 'Press L to leave a message' and
+                           s.text(7, 24, 39) == ' ' * 16, 10)
+    check.result(ok, 'Backspace in the empty first field gives the form up; the panel is back', screen.dump())
 
     # M with a wrong password, then the right one.
     m.type('m')
@@ -274,8 +293,14 @@ def run(desk, check):
     m.type('\r')
     screen, ok = desk.wait_text(19, 49, 'Invalid Password, Press ENTER', 10)
     check.result(ok, 'a wrong password: "Invalid Password, Press ENTER"', screen.dump())
-    m.type('\r')
-    screen, ok = desk.wait_text(19, 49, '(Press M for private Menu)   ', 10)
+    # Enter counts only after the wait that follows a wrong password (a second).
+    for _ in range(3):
+        time.sleep(1.5)
+        m.type('\r')
+        screen, ok = desk.wait_text(19, 49, '(Press M for private Menu)   ', 5)
+        if ok:
+            break
+    check.result(ok, 'Enter after the wait puts "(Press M for private Menu)" back', screen.dump())
     journal = out('journalctl -q -o cat -t leavemsg --no-pager')
     check.result('wrong password' in journal and WRONG_PASSWORD not in journal
                  and out(f'journalctl -q -b -o cat --no-pager --grep={WRONG_PASSWORD} | wc -l') == '0',
@@ -371,39 +396,38 @@ LOGINS = ('for p in /proc/[0-9]*; do c=$(cat $p/comm 2>/dev/null); case "$c" in 
 
 def kiosk(desk, check):
     m = desk.m
-    boot_id = desk.out('cat /proc/sys/kernel/random/boot_id')
-    pid = desk.main_pid()
+    # One serial command a key: the console in front, the desk's process, the
+    # boot, and any login prompt or shell elsewhere.
+    state = (f'fgconsole; systemctl show -P MainPID {UNIT}; cat /proc/sys/kernel/random/boot_id; ' + LOGINS)
+    before = desk.out(state).splitlines()
     tried = []
     for key, name in KIOSK_KEYS:
+        clock = desk.screen().text(4, 66, 73)
         m.sendkey(key)
-        time.sleep(0.7)
+        time.sleep(1.2)
         screen = desk.screen()
-        clock = screen.text(4, 66, 73)
-        time.sleep(1.1)
-        screen = desk.screen()
+        now = desk.out(state).splitlines()
         problems = []
-        if desk.out('fgconsole') != '1':
+        if now[:1] != ['1']:
             problems.append('another console is in front')
-        if desk.main_pid() != pid:
+        if now[1:2] != before[1:2]:
             problems.append('the desk program ended')
-        if desk.out('cat /proc/sys/kernel/random/boot_id') != boot_id:
+        if now[2:3] != before[2:3]:
             problems.append('the machine rebooted')
+        if now[3:]:
+            problems.append('something waits for a login: ' + '; '.join(now[3:]))
         if screen.text(3, 5, 75) != FRAME[0] or screen.text(17, 12, 14) != STATUS[0]:
             problems.append("the desk's screen is not whole")
         if screen.text(4, 66, 73) == clock:
             problems.append('the clock stands still')
-        if screen.contains('login:') or screen.contains('#'):
-            problems.append('a login prompt or shell shows')
-        logins = desk.out(LOGINS)
-        if logins:
-            problems.append('something waits for a login: ' + logins)
+        if screen.contains('login:'):
+            problems.append('a login prompt shows')
         tried.append(name)
         check.result(not problems, f'{name} at the desk: no shell, no login, the desk goes on',
                      '; '.join(problems) + '\n' + screen.dump())
-        if desk.out('fgconsole') != '1':
+        if problems:
             desk.sh('chvt 1')
-        if problems and 'the desk program ended' in problems:
-            pid = desk.main_pid()
+            before = desk.out(state).splitlines()
     check.figures['kiosk keys'] = tried
     # Nothing of the kernel's on the desk's console.
     desk.sh('echo "<3>check: a kernel error line" >/dev/kmsg')
@@ -431,12 +455,15 @@ def live_view(desk, check):
     modes = out(f'stat -L -c "%a" /proc/{pid}/root/dev/shm /proc/{pid}/root/run/dbus/system_bus_socket 2>&1')
     check.result(modes.split() == ['0', '0'],
                  "/dev/shm and the system D-Bus socket are out of the desk's reach", modes)
-    listing = out(f'stat -c "%n %U:%G %a" {FOLDER} {FOLDER}/*')
-    lines = dict(line.rsplit(' ', 2)[0:1] + [' '.join(line.rsplit(' ', 2)[1:])] for line in listing.splitlines())
+    listing = out(f'stat -c "%n %U:%G %a" {FOLDER} {FOLDER}/* {FOLDER}/.[!.]* 2>/dev/null')
+    lines = {}
+    for line in listing.splitlines():
+        path, owner, mode = line.rsplit(' ', 2)
+        lines[path] = f'{owner} {mode}'
     wanted = {FOLDER: 'leavemsg:leavemsg 700', f'{FOLDER}/USR.SCR': 'leavemsg:leavemsg 600',
-              f'{FOLDER}/PW.TXT': 'leavemsg:leavemsg 600', f'{FOLDER}/PWFAIL.TXT': 'leavemsg:leavemsg 600'}
+              f'{FOLDER}/PW.TXT': 'leavemsg:leavemsg 600'}
     check.result(all(lines.get(k) == v for k, v in wanted.items())
-                 and all(v.endswith(' 600') or k == FOLDER for k, v in lines.items()),
+                 and all(v == 'leavemsg:leavemsg 600' or k == FOLDER for k, v in lines.items()),
                  'the owners and modes in /var/lib/leavemsg: the folder 0700, every file 0600, all leavemsg\'s',
                  listing)
 
@@ -445,6 +472,7 @@ def speaker(path, check):
     found = sound.sounds(path)
     described = ', '.join(f'{s["frequency"]:.0f} Hz {s["length"] * 1000:.0f} ms' for s in found[:8])
     tones = [i for i, s in enumerate(found) if 1400 <= s['frequency'] <= 1600]
+    print('note the speaker\'s sounds in order: ' + described, flush=True)
     tone = found[tones[0]] if tones else None
     if tone:
         check.figures['tone'] = (tone['frequency'], tone['length'])
@@ -455,12 +483,16 @@ def speaker(path, check):
     bell = found[tones[0] + 1] if tones and tones[0] + 1 < len(found) else None
     if bell:
         check.figures['bell'] = (bell['frequency'], bell['length'])
-    check.result(bell is not None and abs(bell['frequency'] - tone['frequency']) > 100,
+    check.result(bell is not None and abs(bell['frequency'] - tone['frequency']) > 100
+                 and 0.06 <= bell['length'] <= 0.25,
                  'a refused key\'s bell: ' + (f'{bell["frequency"]:.1f} Hz for {bell["length"] * 1000:.1f} ms'
                                              if bell else 'none'), 'sounds: ' + described)
 
 
 def main():
+    # A stopped check stops its machine too (the finally below).
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
+    signal.signal(signal.SIGHUP, lambda number, frame: sys.exit(128 + number))
     parser = argparse.ArgumentParser()
     parser.add_argument('--image', required=True, help='folder with disk.ext4, vmlinuz and initrd.img')
     parser.add_argument('--work', required=True, help='folder for the screens, the recording and the logs')
@@ -469,6 +501,7 @@ def main():
     started = time.monotonic()
     machine = boot(args.image, args.work, check)
     if machine:
+        atexit.register(machine.stop)
         desk = Desk(machine, check)
         try:
             run(desk, check)

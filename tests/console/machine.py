@@ -131,6 +131,8 @@ class Machine:
         return self.serial.read_until(rb'CHECK-SHELL-READY', bound) is not None
 
     def stop(self):
+        if self.log.closed:
+            return
         if self.process.poll() is None:
             try:
                 self.qmp('quit')
