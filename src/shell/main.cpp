@@ -1,4 +1,5 @@
 // leavemsg: an unattended message-taking screen for a desk computer.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -64,6 +65,11 @@ int main(int argc, char** argv) {
         std::cerr << "leavemsg: needs a terminal for its input and output\n";
         return 2;
     }
+
+    // A write past the file size limit (the desk's unit sets one) then fails
+    // with EFBIG and is reported like a full disk; the limit's signal would
+    // end the program without a word.
+    ::signal(SIGXFSZ, SIG_IGN);
 
     ProgramResult result;
     try {

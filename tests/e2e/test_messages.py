@@ -114,6 +114,23 @@ class LeaveMessageTest(ProgramTest):
         self.assertIn("MESSAGE.TXT: the disk is full", self.read("err.txt").decode())
         self.assertEqual(self.read("MESSAGE.TXT"), b"")
 
+    def test_the_file_size_limit_stops_with_a_report_and_keeps_the_file_as_it_was(self):
+        # The desk's unit limits the size of its files; a message past the limit
+        # is refused like one on a full disk, where the limit's signal would end
+        # the program without a word.
+        record = b'"Earlier         ","04/12/93","0915"\r\n' + b'""\r\n' * 7
+        kept = record * (2000 // len(record))
+        self.write("MESSAGE.TXT", kept)
+        s = self.start_at_main_screen_with(command="(ulimit -f 2; exec %s 2>err.txt)" % shlex.quote(LEAVEMSG))
+        self.open_form(s)
+        self.fill_form(s, "Front desk", ["Parcel arrived"])
+        s.literal("Y")
+        s.wait_for_text("too large")
+        s.keys("Enter")
+        self.assertEqual(s.exit_status(), 1)
+        self.assertIn("MESSAGE.TXT: the file is too large", self.read("err.txt").decode())
+        self.assertEqual(self.read("MESSAGE.TXT"), kept)
+
     def test_a_directory_in_the_way_is_reported(self):
         # One there at start stops the desk at once; one put there later, at the message.
         os.mkdir(os.path.join(self.folder, "MESSAGE.TXT"))
