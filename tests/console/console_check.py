@@ -389,9 +389,9 @@ KIOSK_KEYS = [
 ]
 
 
-# The login prompts and shells anywhere but on the check's own serial port.
-LOGINS = ('for p in /proc/[0-9]*; do c=$(cat $p/comm 2>/dev/null); case "$c" in agetty|login|*sh) '
-          't=$(readlink $p/fd/0); [ "$t" = /dev/ttyS0 ] || [ -z "$t" ] || echo "$c on $t";; esac; done')
+# The login prompts and shells on a virtual console, where a keyboard reaches them.
+LOGINS = ("for f in $(grep -lxE 'agetty|login|[a-z]*sh' /proc/[0-9]*/comm 2>/dev/null); do "
+          't=$(readlink ${f%/comm}/fd/0); case "$t" in /dev/tty[0-9]*) echo "$(cat $f) on $t";; esac; done')
 
 
 def kiosk(desk, check):
