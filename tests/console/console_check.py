@@ -429,6 +429,15 @@ def kiosk(desk, check):
             desk.sh('chvt 1')
             before = desk.out(state).splitlines()
     check.figures['kiosk keys'] = tried
+    # The control: with the SysRq keys open for a moment, as Debian has them,
+    # the same look at the screen sees the kernel write over the desk.
+    desk.sh('sysctl -q kernel.sysrq=438')
+    m.sendkey('alt-sysrq-h')
+    screen, seen = desk.wait(lambda s: s.contains('sysrq') or s.contains('SysRq'), 10)
+    desk.keep('sysrq-open')
+    desk.sh('sysctl -q kernel.sysrq=0')
+    check.result(seen, 'the control: with kernel.sysrq 438, Alt+SysRq+H writes the kernel\'s help over the desk',
+                 screen.dump())
     # Nothing of the kernel's on the desk's console.
     desk.sh('echo "<3>check: a kernel error line" >/dev/kmsg')
     time.sleep(0.5)
