@@ -197,6 +197,13 @@ def run(desk, check):
                  'leavemsg-admin passwd, typed twice at the keyboard on tty8, makes PW.TXT, leavemsg:leavemsg 600',
                  screen.dump())
 
+    # The owner's status, set ahead, so that every start of the desk shows it.
+    name, location, back, reached = STATUS
+    status, output = sh(f"leavemsg-admin -C {FOLDER} status set --name '{name}' --location '{location}' "
+                        f"--back '{back}' --reach '{reached}'")
+    check.result(status == 0 and out(f'stat -c "%U:%G %a" {FOLDER}/STATUS.TXT') == 'leavemsg:leavemsg 600',
+                 'leavemsg-admin -C /var/lib/leavemsg status set makes STATUS.TXT, leavemsg:leavemsg 600', output)
+
     # Enter at the notice: the service starts the desk again, now with the splash.
     image = desk.file_bytes(f'{FOLDER}/USR.SCR')
     m.sendkey('ret')
@@ -214,8 +221,7 @@ def run(desk, check):
     check.result(ok, f'the main screen follows, {check.figures["enter to main screen"]:.1f} s after the Enter',
                  screen.dump())
 
-    # The status panel, typed at the keyboard (the design's StatusEntry).
-    desk.type_status()
+    # The status panel, from the status set ahead.
     screen, ok = desk.wait_text(21, 25, STATUS[3], 15)
     screen = desk.keep('main-screen')
     date_text = out('date +%m/%d/%y')
@@ -340,7 +346,7 @@ def run(desk, check):
     screen, ok = desk.wait(lambda s: all(s.text(17 + i, 5, 4 + len(PANEL[i])) == PANEL[i] for i in range(5))
                            and s.text(17, 12, 14) == '   ', 10)
     check.result(ok, 'S starts over: the status panel is empty and asks again', screen.dump())
-    desk.type_status()
+    desk.type_status()  # typed at the keyboard, as the design's status entry has it
     screen, ok = desk.wait_text(21, 25, STATUS[3], 15)
 
     # Kiosk: the machine's own keys do nothing for a visitor.
@@ -350,14 +356,13 @@ def run(desk, check):
     pid = desk.main_pid()
     sh(f'kill -9 {pid}')
     killed = time.monotonic()
-    screen, ok = desk.wait(lambda s: s.text(3, 5, 75) == FRAME[0] and s.text(17, 12, 14) == '   '
+    screen, ok = desk.wait(lambda s: s.text(3, 5, 75) == FRAME[0] and s.text(21, 25, 30) == STATUS[3]
                            and desk.main_pid() not in ('0', pid), 30)
     seconds = time.monotonic() - killed
     check.figures['kill to desk'] = seconds
     check.result(ok and seconds <= 10 and out('fgconsole') == '1',
-                 f'kill -9 of the program: the desk is back on tty1 in {seconds:.1f} s', screen.dump())
-    desk.type_status()
-    desk.wait_text(21, 25, STATUS[3], 15)
+                 f'kill -9 of the program: the desk is back on tty1 with its status panel in {seconds:.1f} s',
+                 screen.dump())
 
     # The live system's view.
     live_view(desk, check)
@@ -429,15 +434,16 @@ def kiosk(desk, check):
             desk.sh('chvt 1')
             before = desk.out(state).splitlines()
     check.figures['kiosk keys'] = tried
-    # The control: with the SysRq keys open for a moment, as Debian has them,
-    # the same look at the screen sees the kernel write over the desk.
-    desk.sh('sysctl -q kernel.sysrq=438')
+    # The control: with the SysRq keys and the console log level as Debian has
+    # them, for a moment, the same look at the screen sees the kernel write
+    # over the desk.
+    desk.sh("sysctl -q kernel.sysrq=438 kernel.printk='7 4 1 7'")
     m.sendkey('alt-sysrq-h')
     screen, seen = desk.wait(lambda s: s.contains('sysrq') or s.contains('SysRq'), 10)
     desk.keep('sysrq-open')
-    desk.sh('sysctl -q kernel.sysrq=0')
-    check.result(seen, 'the control: with kernel.sysrq 438, Alt+SysRq+H writes the kernel\'s help over the desk',
-                 screen.dump())
+    desk.sh("sysctl -q kernel.sysrq=0 kernel.printk='1 4 1 7'")
+    check.result(seen, "the control: with Debian's kernel.sysrq 438 and log level 7, Alt+SysRq+H writes "
+                 "the kernel's help over the desk", screen.dump())
     # Nothing of the kernel's on the desk's console.
     desk.sh('echo "<3>check: a kernel error line" >/dev/kmsg')
     time.sleep(0.5)
