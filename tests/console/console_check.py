@@ -381,14 +381,15 @@ def run(desk, check):
                  screen.dump())
 
 
-# Keys a visitor could try, as the monitor names them, and what they are.
+# Keys a visitor could try, as the monitor names them, and what they are
+# (SysRq is Alt with Print Screen, as on a PC keyboard).
 KIOSK_KEYS = [
     ('ctrl-c', 'Ctrl+C'), ('ctrl-z', 'Ctrl+Z'), ('ctrl-backslash', 'Ctrl+\\'), ('ctrl-d', 'Ctrl+D'),
     *[(f'alt-f{n}', f'Alt+F{n}') for n in range(1, 13)],
     ('ctrl-alt-f2', 'Ctrl+Alt+F2'), ('ctrl-alt-f3', 'Ctrl+Alt+F3'),
     ('alt-right', 'Alt+Right'), ('alt-left', 'Alt+Left'), ('alt-up', 'Alt+Up'),
-    ('alt-sysrq-h', 'Alt+SysRq+H'), ('alt-sysrq-k', 'Alt+SysRq+K'), ('alt-sysrq-r', 'Alt+SysRq+R'),
-    ('alt-sysrq-e', 'Alt+SysRq+E'), ('alt-sysrq-b', 'Alt+SysRq+B'),
+    ('alt-print-h', 'Alt+SysRq+H'), ('alt-print-k', 'Alt+SysRq+K'), ('alt-print-r', 'Alt+SysRq+R'),
+    ('alt-print-e', 'Alt+SysRq+E'), ('alt-print-b', 'Alt+SysRq+B'),
     ('ctrl-alt-delete', 'Ctrl+Alt+Del'), ('ctrl-alt-backspace', 'Ctrl+Alt+Backspace'),
     ('scroll_lock', 'Scroll Lock (Hold)'), ('shift-pgup', 'Shift+PgUp'),
 ]
@@ -437,11 +438,11 @@ def kiosk(desk, check):
     # The control: with the SysRq keys and the console log level as Debian has
     # them, for a moment, the same look at the screen sees the kernel write
     # over the desk.
-    desk.sh("sysctl -q kernel.sysrq=438 kernel.printk='7 4 1 7'")
-    m.sendkey('alt-sysrq-h')
+    desk.sh("echo 438 >/proc/sys/kernel/sysrq; echo 7 4 1 7 >/proc/sys/kernel/printk")
+    m.sendkey('alt-print-h')
     screen, seen = desk.wait(lambda s: s.contains('sysrq') or s.contains('SysRq'), 10)
     desk.keep('sysrq-open')
-    desk.sh("sysctl -q kernel.sysrq=0 kernel.printk='1 4 1 7'")
+    desk.sh("echo 0 >/proc/sys/kernel/sysrq; echo 1 4 1 7 >/proc/sys/kernel/printk")
     check.result(seen, "the control: with Debian's kernel.sysrq 438 and log level 7, Alt+SysRq+H writes "
                  "the kernel's help over the desk", screen.dump())
     # Nothing of the kernel's on the desk's console.
