@@ -129,7 +129,8 @@ private:
 
 }  // namespace
 
-void Console::readLine(std::string_view prompt, LineEcho echo, std::string& line, EchoAfterLine after) {
+bool Console::readLine(std::string_view prompt, LineEcho echo, std::string& line, EchoAfterLine after,
+                       const LineStop* stop) {
     writeText(prompt);
     if (wrap_.takePending()) lineEnd();
 
@@ -170,9 +171,16 @@ void Console::readLine(std::string_view prompt, LineEcho echo, std::string& line
     };
 
     show();
+    bool stopped = false;
     for (;;) {
-        const Key key = terminal_.readKey(cells_, cursor_, KeyWait::Forever, -1);
-        if (key.empty()) continue;
+        const Key key = terminal_.readKey(cells_, cursor_, KeyWait::Forever, stop != nullptr ? stop->descriptor : -1);
+        if (key.empty()) {
+            if (stop != nullptr && stop->stops()) {
+                stopped = true;
+                break;
+            }
+            continue;
+        }
         if (key.size() == 1) {
             const auto c = static_cast<unsigned char>(key[0]);
             if (c == keys::Enter) break;
@@ -218,6 +226,7 @@ void Console::readLine(std::string_view prompt, LineEcho echo, std::string& line
     cursor_.column = ScreenColumns;
     cursor_.visible = wasVisible;
     lineEnd();
+    return !stopped;
 }
 
 void Console::beep() { terminal_.beep(); }

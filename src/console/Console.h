@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,12 @@ enum class LineEcho {
 enum class EchoAfterLine {
     Stays,    // the typed text (or its masks) stays on the screen
     Removed,  // every cell the echo wrote over gets back what it held before
+};
+
+// What else may end a line read (see Console::readLine).
+struct LineStop {
+    int descriptor;
+    std::function<bool()> stops;
 };
 
 // The 80x25 colour text screen, keyboard and speaker. The cell array is the
@@ -56,8 +63,11 @@ public:
     // As readLine, into a buffer the caller owns and wipes (for passwords). With
     // EchoAfterLine::Removed no trace of the typing is left in the cells, also
     // where the line wrapped or scrolled the screen; the prompt stays.
-    void readLine(std::string_view prompt, LineEcho echo, std::string& line,
-                  EchoAfterLine after = EchoAfterLine::Stays);
+    // With a stop, the wait for keys also wakes when its descriptor is
+    // readable, and the read ends without Enter when `stops` then says so:
+    // false, the text typed so far in `line` and its echo left as it stands.
+    bool readLine(std::string_view prompt, LineEcho echo, std::string& line,
+                  EchoAfterLine after = EchoAfterLine::Stays, const LineStop* stop = nullptr);
 
     // Drops the keys typed so far and not yet read.
     void discardPendingKeys();

@@ -21,10 +21,10 @@ public:
     virtual ~Terminal() = default;
 
     // Shows what changed since the last call, then returns the next key, or the
-    // empty text when none came within the wait. A poll (UntilNextSecond) also
-    // ends, without a key, as soon as `alsoWakeOn` is readable, unless it is
-    // -1: the caller reads that descriptor, so a poll waits on it as well
-    // as on the keys and the clock. A line read (Forever) never looks at it.
+    // empty text when none came within the wait. Either wait also ends,
+    // without a key, as soon as `alsoWakeOn` is readable, unless it is -1:
+    // the caller reads that descriptor, so a poll waits on it as well as on
+    // the keys and the clock, and a line read on it as well as on the keys.
     virtual Key readKey(const ScreenCells& cells, CursorState cursor, KeyWait wait, int alsoWakeOn) = 0;
 
     // Shows what changed, then waits for the given time without reading keys.

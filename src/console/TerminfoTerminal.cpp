@@ -639,9 +639,8 @@ Key TerminfoTerminal::readKey(const ScreenCells& cells, CursorState cursor, KeyW
             if (untilSecond <= std::chrono::nanoseconds(0)) return done({});
             timeout = timeout ? std::min(*timeout, untilSecond) : untilSecond;
         }
-        const int extra = wait == KeyWait::UntilNextSecond ? alsoWakeOn : -1;
         // Keys that came with the wake stay in the decoder for the next read.
-        if (terminal.sleep(Impl::Wake::OnInput, timeout, extra)) return done({});
+        if (terminal.sleep(Impl::Wake::OnInput, timeout, alsoWakeOn)) return done({});
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Version.h"
 #include "console/BoxDrawing.h"
 #include "console/Console.h"
+#include "files/FileChangeWatch.h"
 #include "screens/ClockLoop.h"
 #include "screens/OwnerStatusPanel.h"
 #include "screens/RunState.h"
@@ -69,26 +70,51 @@ const std::string CreditLine = std::string("  leavemsg  ") + CreditVersionText +
 
 namespace {
 
+// One typed text into `into`; false when a status set with the owner's tool
+// arrived meanwhile (it is then the status in force) and ended the read.
+bool readStatusText(Session& session, std::string& into) {
+    if (session.statusWatch == nullptr) {
+        into = session.console.readLine("");
+        return true;
+    }
+    const LineStop presetArrives{session.statusWatch->descriptor(), [&session] { return takeStatusChange(session); }};
+    std::string typed;
+    if (!session.console.readLine("", LineEcho::Plain, typed, EchoAfterLine::Stays, &presetArrives)) return false;
+    into = std::move(typed);
+    return true;
+}
+
 // The owner types the panel: name, location, then the departure time is
-// stamped and the count shown, then return time and reachable place.
-void runStatusEntry(Session& session) {
+// stamped and the count shown, then return time and reachable place. False
+// when a status set with the owner's tool ended it, so no one else types on.
+bool runStatusEntry(Session& session) {
     Console& console = session.console;
     OwnerStatus& status = session.run.ownerStatus;
     namespace panel = StatusPanel;
     setPen(console, Pen::PanelValue);
     console.moveCursor(panel::NameRow, panel::NameColumn);
-    status.ownerName = console.readLine("");
+    if (!readStatusText(session, status.ownerName)) return false;
     console.moveCursor(panel::LocationRow, panel::LocationColumn);
-    status.ownerLocation = console.readLine("");
+    if (!readStatusText(session, status.ownerLocation)) return false;
     console.setCursorVisible(false);
     writeAt(console, panel::DepartedRow, panel::DepartedColumn, session.run.timeText);
     status.departedAt = session.run.timeText;
     console.moveCursor(MessageCountRow, MessageCountColumn);
     console.writeNumber(session.run.messageCount);
     console.moveCursor(panel::ReturnRow, panel::ReturnColumn);
-    status.willReturnAt = console.readLine("");
+    if (!readStatusText(session, status.willReturnAt)) return false;
     console.moveCursor(panel::ReachRow, panel::ReachColumn);
-    status.reachableAt = console.readLine("");
+    return readStatusText(session, status.reachableAt);
+}
+
+// Rows 17-25 back to the red of the restart point, so nothing of a line cut
+// short by a status set with the tool is left, wherever it wrapped.
+void clearBelowTheFrame(Console& console) {
+    setPen(console, Pen::Label);
+    for (int row = StatusPanelTopRow; row <= ScreenRows; ++row) {
+        console.moveCursor(row, 1);
+        console.writeText(std::string(ScreenColumns, ' '));
+    }
 }
 
 }  // namespace
@@ -119,7 +145,13 @@ State runIdleScreenPanelRedraw(Session& session) {
     }
     // A status set with the owner's tool is never asked for, even with an empty name.
     if (session.run.ownerStatus.ownerName.empty() && !session.run.ownerStatus.preset) {
-        runStatusEntry(session);
+        if (!runStatusEntry(session)) {
+            // The status came from the tool while the entry waited: the panel
+            // is drawn again with it, and with the count the entry would show.
+            clearBelowTheFrame(console);
+            session.run.countDue = true;
+            return State::IdleScreenPanelRedraw;
+        }
     } else {
         console.setCursorVisible(false);
     }

@@ -24,7 +24,8 @@ constexpr std::array<StateRow, ScreenStateCount> StateTable = {{
     {RestartPoint, "RestartPoint", runRestartPoint, {IdleScreenFullDraw}},
     {RestartPointAtStart, "RestartPointAtStart", runRestartPointAtStart, {IdleScreenFullDraw}},
     {IdleScreenFullDraw, "IdleScreenFullDraw", runIdleScreenFullDraw, {IdleScreenPanelRedraw}},
-    {IdleScreenPanelRedraw, "IdleScreenPanelRedraw", runIdleScreenPanelRedraw, {IdleLoop}},
+    // Again when a status set with the owner's tool ends the status entry.
+    {IdleScreenPanelRedraw, "IdleScreenPanelRedraw", runIdleScreenPanelRedraw, {IdleLoop, IdleScreenPanelRedraw}},
     {IdleLoop, "IdleLoop", runIdleLoop, {MessageEntry, PasswordPrompt}},
     {MessageEntry, "MessageEntry", runMessageEntry, {EntryConfirm, IdleScreenPanelRedraw}},
     {EntryConfirm, "EntryConfirm", runEntryConfirm, {PostMessageIdle, IdleScreenPanelRedraw}},

@@ -128,6 +128,19 @@ class StatusTest(ProgramTest):
         s.wait_for(lambda r: "LEAVE A MESSAGE" in r[3] and r[16][4:74].startswith(" Name:" + " " * 38)
                    and s.cursor() == (True, 17, 12), what="the status entry after S")
 
+    def test_a_status_set_while_the_entry_waits_ends_it(self):
+        s = self.start()
+        s.wait_for(lambda r: "LEAVE A MESSAGE" in r[3], timeout=15, what="the main screen")
+        s.wait_for_cursor(17, 12, what="the status entry")
+        s.literal("Stranger")
+        s.wait_for(lambda r: "Stranger" in r[16], what="a stranger typing in the entry")
+        self.set_anns_status()
+        rows = self.wait_for_preset_panel(s, what="the preset panel in place of the entry")
+        self.assertNotIn("Stranger", "".join(rows))
+        self.assertIn("Number of Messages: 0", rows[20])
+        s.literal("L")
+        s.wait_for(lambda r: "You Must Complete the Entry!" in r[16], what="the entry form")
+
     def test_the_tool_shows_sets_and_clears_the_status(self):
         self.assertIn("No status is set", self.status())
         self.assertEqual(self.status("--json").strip(), "null")

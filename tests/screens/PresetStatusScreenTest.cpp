@@ -202,6 +202,30 @@ TEST_F(PresetStatus_, AChangeDuringThePasswordPromptShowsAfterIt) {
     EXPECT_EQ(row(20, 5, 74), " Will Return at: Monday" + blanks(47));
 }
 
+TEST_F(PresetStatus_, AStatusSetWhileTheEntryWaitsEndsItAndFillsThePanel) {
+    terminal.pushIdlePolls(1);  // the entry waits at the name, with no STATUS.TXT
+    ASSERT_EQ(runFrom(State::StartupScreen), std::nullopt);
+    EXPECT_EQ((std::pair{terminal.lastCursor().row, terminal.lastCursor().column}), (std::pair{17, 12}));
+
+    terminal.type("Someone typing a long text here to wrap past the end of the row ");
+    terminal.pushAction([] { StatusFile::store("STATUS.TXT", Anns); });
+    terminal.pushIdlePolls(1);  // the wake of the watch
+    terminal.pushIdlePolls(1);  // the idle loop's first poll
+    ASSERT_EQ(runFrom(State::IdleScreenPanelRedraw), std::nullopt);
+    EXPECT_EQ(panel(), AnnsPanel);
+    expectPanelColours({{17, {12, 20}}, {18, {16, 21}}, {19, {19, 22}}, {20, {22, 33}}, {21, {25, 29}}});
+    for (int r = 17; r <= 25; ++r) {
+        EXPECT_EQ(row(r, 1, 4), blanks(4)) << "row " << r;
+        EXPECT_EQ(row(r, 75, 80), blanks(6)) << "row " << r;
+        EXPECT_TRUE(rowHasColors(console, r, 1, 4, 15, 4)) << "row " << r;
+    }
+    for (int r = 22; r <= 25; ++r) EXPECT_EQ(row(r), blanks(80)) << "row " << r;
+    EXPECT_FALSE(terminal.lastCursor().visible);  // the idle loop waits, no line read
+    EXPECT_TRUE(run.ownerStatus.preset);
+    terminal.pushKey("L");
+    EXPECT_EQ(runState(State::IdleLoop), State::MessageEntry);
+}
+
 struct RefusedCase {
     const char* name;
     std::string bytes;

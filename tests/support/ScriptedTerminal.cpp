@@ -31,7 +31,7 @@ void ScriptedTerminal::runActionsDue() {
     }
 }
 
-Key ScriptedTerminal::readKey(const ScreenCells& cells, CursorState cursor, KeyWait wait, int /*alsoWakeOn*/) {
+Key ScriptedTerminal::readKey(const ScreenCells& cells, CursorState cursor, KeyWait wait, int alsoWakeOn) {
     lastShown_ = cells;
     lastCursor_ = cursor;
     cursorsAtKeyReads_.push_back(cursor);
@@ -41,7 +41,8 @@ Key ScriptedTerminal::readKey(const ScreenCells& cells, CursorState cursor, KeyW
         if (script_.empty()) break;
         Key key = std::move(script_.front());
         takeFront();
-        if (!key.empty() || wait == KeyWait::UntilNextSecond) return key;
+        // An empty key is a poll that found none, or the wake of the descriptor.
+        if (!key.empty() || wait == KeyWait::UntilNextSecond || alsoWakeOn >= 0) return key;
     }
     throw ScriptExhausted();
 }

@@ -27,7 +27,7 @@ struct ScriptExhausted : std::runtime_error {
 
 // A terminal for tests: keys come from a script, sounds, pauses and the cursor
 // at each wait are recorded, nothing is drawn. An empty key in the script is
-// one poll that finds no key.
+// one poll that finds no key, or the wake of a wait's extra descriptor.
 class ScriptedTerminal final : public Terminal {
 public:
     ScriptedTerminal() = default;
