@@ -97,9 +97,7 @@ std::string Console::readLine(std::string_view prompt) {
 
 namespace {
 
-bool isEditingKey(const Key& key, unsigned char scanCode) {
-    return keys::isExtended(key) && static_cast<unsigned char>(key[1]) == scanCode;
-}
+bool isEditingKey(const Key& key, unsigned char scanCode) { return keyIs(key, KeyCode::scan(scanCode)); }
 
 // The cells a line's echo wrote over, each as it was before its first change,
 // so that they can be put back. They are kept by their place on the screen as

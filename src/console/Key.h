@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace leavemsg {
@@ -35,5 +36,36 @@ inline Key extended(unsigned char scanCode) {
 }
 inline bool isExtended(const Key& key) { return key.size() == 2 && key[0] == '\0'; }
 }  // namespace keys
+
+// A key as the screens compare it: a character code, or the scan code of an
+// extended key.
+struct KeyCode {
+    unsigned char code = 0;
+    bool extended = false;
+
+    static constexpr KeyCode of(char c) { return {static_cast<unsigned char>(c), false}; }
+    static constexpr KeyCode scan(unsigned char scanCode) { return {scanCode, true}; }
+    friend constexpr bool operator==(KeyCode, KeyCode) = default;
+};
+
+// The code of a key text; none for no key (the empty text) or a text that is
+// not a key.
+inline std::optional<KeyCode> keyCodeOf(const Key& key) {
+    if (key.size() == 1) return KeyCode::of(key[0]);
+    if (keys::isExtended(key)) return KeyCode::scan(static_cast<unsigned char>(key[1]));
+    return std::nullopt;
+}
+
+// The one comparison of a key with the key a screen waits for. A letter is
+// the same key in either case, as every answer and command letter is taken.
+inline bool keyIs(const Key& key, KeyCode wanted) {
+    const std::optional<KeyCode> code = keyCodeOf(key);
+    if (!code) return false;
+    if (*code == wanted) return true;
+    const auto isLetter = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    constexpr unsigned char CaseBit = 0x20;
+    return !wanted.extended && !code->extended && isLetter(wanted.code) &&
+           static_cast<unsigned char>(code->code ^ CaseBit) == wanted.code;
+}
 
 }  // namespace leavemsg

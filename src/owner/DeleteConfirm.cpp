@@ -34,7 +34,7 @@ State runDeleteConfirm(Session& session) {
         writeAt(console, Pen::Label, MenuLineRow, MenuAreaColumn, padded("  Are you Sure (Y/N)?", MenuLineWidth));
 
         const Key key = waitForAnyKey(session);
-        if (isLetterKey(key, 'Y')) {
+        if (keyIs(key, KeyCode::of('Y'))) {
             try {
                 MessageFile::deleteAllMessages(MessageFileName);
             } catch (const FileFailure& failure) {
@@ -46,7 +46,7 @@ State runDeleteConfirm(Session& session) {
             session.run.messageCount = 0;
             return State::PrivateMenuCount;
         }
-        if (isLetterKey(key, 'N')) return State::PrivateMenuCount;
+        if (keyIs(key, KeyCode::of('N'))) return State::PrivateMenuCount;
         console.beep();
     }
 }

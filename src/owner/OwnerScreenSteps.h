@@ -18,9 +18,6 @@ std::string blanks(std::size_t count);
 // The text followed by blanks up to the length.
 std::string padded(std::string_view text, std::size_t length);
 
-// True for the one-letter key in either case; the letter is given in upper case.
-bool isLetterKey(const Key& key, char upperCaseLetter);
-
 // Clears the menu line, beeps, writes the text blinking yellow on black at
 // row 10, column 16 of the message area and waits for any key. The caller
 // blanks the message area afterwards.

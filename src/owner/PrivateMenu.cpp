@@ -41,7 +41,7 @@ State runPrivateMenuKeys(Session& session) {
         const Key key = waitForKeyWithClock(session);
         setPen(console, Pen::Label);
         for (const MenuCommand& entry : MenuCommands) {
-            if (!isLetterKey(key, entry.letter)) continue;
+            if (!keyIs(key, KeyCode::of(entry.letter))) continue;
             // The reader starts on an empty message area.
             if (entry.command == State::MessageReader) blankMessageArea(console);
             return entry.command;

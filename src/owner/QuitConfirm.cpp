@@ -25,7 +25,7 @@ State runQuitConfirm(Session& session) {
 
     for (;;) {
         const Key key = waitForAnyKey(session);
-        if (isLetterKey(key, 'Y')) {
+        if (keyIs(key, KeyCode::of('Y'))) {
             // With nothing to delete the program ends all the same; a file
             // that will not go is the failure stop, so that the owner is not
             // told the messages went when they are still there.
@@ -36,7 +36,7 @@ State runQuitConfirm(Session& session) {
             }
             return State::ExitSequence;
         }
-        if (isLetterKey(key, 'N')) return State::PrivateMenuWholeMenu;
+        if (keyIs(key, KeyCode::of('N'))) return State::PrivateMenuWholeMenu;
         console.beep();  // the warning stays as it is
     }
 }

@@ -167,8 +167,8 @@ State runIdleScreenPanelRedraw(Session& session) {
 State runIdleLoop(Session& session) {
     for (;;) {
         const Key key = waitForKeyWithClockAndStatus(session);
-        if (key == "L" || key == "l") return State::MessageEntry;
-        if (key == "M" || key == "m") return State::PasswordPrompt;
+        if (keyIs(key, KeyCode::of('L'))) return State::MessageEntry;
+        if (keyIs(key, KeyCode::of('M'))) return State::PasswordPrompt;
         session.console.beep();
     }
 }

@@ -1,5 +1,6 @@
 #include "visitor/FieldEntry.h"
 
+#include <optional>
 #include <string>
 
 #include "console/Console.h"
@@ -16,9 +17,8 @@ constexpr int FullFieldToneTicks = 1;
 // Only one-character keys of codes 32 to 126 enter a field. Extended keys
 // begin with code 0, so they fall outside this range too.
 bool entersField(const Key& key) {
-    if (key.size() != 1) return false;
-    const auto code = static_cast<unsigned char>(key[0]);
-    return code >= ' ' && code <= '~';
+    const std::optional<KeyCode> code = keyCodeOf(key);
+    return code && !code->extended && code->code >= ' ' && code->code <= '~';
 }
 
 // A double quote would end the field early when the message file is read
@@ -44,7 +44,7 @@ EditResult editField(Session& session, const FieldSpec& field) {
             console.moveCursor(row, column);
             continue;
         }
-        if (key == keys::character(keys::Backspace)) {
+        if (keyIs(key, KeyCode::of(keys::Backspace))) {
             // The erase character lands on the cell after the text, so the
             // removed character stays shown under the cursor.
             console.writeText(std::string(1, EraseCharacter));
@@ -54,7 +54,7 @@ EditResult editField(Session& session, const FieldSpec& field) {
             buffer.pop_back();
             continue;
         }
-        if (key == keys::character(keys::Enter)) {
+        if (keyIs(key, KeyCode::of(keys::Enter))) {
             console.writeText(" ");
             if (buffer.empty()) return {EditOutcome::Empty, {}};
             return {EditOutcome::Typed, buffer};

@@ -31,10 +31,6 @@ constexpr std::size_t PromptLength = 28;
 // (columns 49-75).
 const std::string LeaveHint = std::string(LeaveHintText) + " ";
 
-bool isKey(const Key& key, char upper, char lower) {
-    return key == keys::character(upper) || key == keys::character(lower);
-}
-
 // No walk is running: the form starts again at its first field.
 void resetEntryForm(RunState& run) {
     run.entryFieldNumber = 1;
@@ -79,7 +75,7 @@ State runEntryConfirm(Session& session) {
     RunState& run = session.run;
     for (;;) {
         const Key key = waitForAnyKey(session);
-        if (isKey(key, 'Y', 'y')) {
+        if (keyIs(key, KeyCode::of('Y'))) {
             // Counted and shown first, so the count is on the screen even if storing fails.
             ++run.messageCount;
             console.moveCursor(MessageCountRow, MessageCountColumn);
@@ -93,7 +89,7 @@ State runEntryConfirm(Session& session) {
             }
             return State::PostMessageIdle;
         }
-        if (isKey(key, 'N', 'n')) {
+        if (keyIs(key, KeyCode::of('N'))) {
             blankMessageArea(console);
             resetEntryForm(run);
             return State::IdleScreenPanelRedraw;
@@ -109,7 +105,7 @@ State runPostMessageIdle(Session& session) {
     console.setCursorVisible(false);
 
     const Key key = waitForKeyWithClockAndStatus(session);
-    if (isKey(key, 'L', 'l')) {
+    if (keyIs(key, KeyCode::of('L'))) {
         console.setCursorVisible(true);
         blankMessageArea(console);
         return State::MessageEntry;
