@@ -1,7 +1,6 @@
 #include "admin/AnsiArt.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -21,10 +20,6 @@ constexpr std::uint8_t EndOfText = 0x1A;
 constexpr std::uint8_t CarriageReturn = '\r';
 constexpr std::uint8_t LineFeed = '\n';
 constexpr std::uint8_t PlainAttribute = 0x07;  // white on black
-
-// ANSI numbers its eight colours black, red, green, yellow, blue, magenta,
-// cyan, white; the text screen's attribute has blue and red, cyan and brown
-// the other way round.
 
 // A parameter larger than this means nothing more on an 80x25 screen.
 constexpr int LargestParameter = 9999;

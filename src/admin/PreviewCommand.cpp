@@ -1,7 +1,6 @@
 // leavemsg-admin preview [FILE]: shows a screen image in this terminal.
 #include <unistd.h>
 
-#include <array>
 #include <iostream>
 
 #include "admin/AdminCommands.h"
@@ -28,8 +27,6 @@ constexpr std::string_view PreviewHelp =
     "must be reached without a symbolic link, through folders that only root or the\n"
     "user who ran sudo can change.\n\n"
     "  --help  show this text and end\n";
-
-// The screen's colour numbers (blue 1, red 4) as ANSI's (red 1, blue 4).
 
 std::string graphicRenditionOf(std::uint8_t attribute) {
     const Cell cell{' ', attribute};

@@ -11,7 +11,6 @@
 #include <climits>
 #include <cstring>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 

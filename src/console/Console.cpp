@@ -1,14 +1,7 @@
 #include "console/Console.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <vector>
 
 #include "console/ScreenImage.h"
 
@@ -68,18 +61,10 @@ void Console::writeLine(std::string_view text) {
     lineEnd();
 }
 
-void Console::writeNumber(double value) {
-    std::string digits;
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.0f", std::fabs(value));
-        digits = buffer;
-    } else {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(static_cast<float>(std::fabs(value))));
-        digits = buffer;
-    }
-    writeLine((value < 0 ? "-" : " ") + digits + " ");
+void Console::writeNumber(int value) {
+    // The magnitude as unsigned, so the most negative int has one too.
+    const unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    writeLine((value < 0 ? "-" : " ") + std::to_string(magnitude) + " ");
 }
 
 void Console::clearScreen() {
@@ -236,8 +221,6 @@ void Console::pause(std::chrono::milliseconds length) { terminal_.pause(cells_, 
 ImageLoadResult Console::loadScreenImage(const std::string& path) { return loadScreenImageFile(cells_, path); }
 
 // The terminal has no function-key line: all 25 rows are the program's already.
-void Console::hideFunctionKeyLine() {}
-
 void Console::discardPendingKeys() { terminal_.discardPendingKeys(); }
 
 void Console::disableBreakKey() { terminal_.disableBreakKey(); }

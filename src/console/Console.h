@@ -52,7 +52,7 @@ public:
     void writeText(std::string_view text);
     void writeLine(std::string_view text);
     // A blank (or minus sign), the digits, one blank, then a line end.
-    void writeNumber(double value);
+    void writeNumber(int value);
     void clearScreen();
 
     // The waiting key, or the empty text. Shows the screen first. With a
@@ -85,7 +85,6 @@ public:
     int border() const { return border_; }
 
     ImageLoadResult loadScreenImage(const std::string& path);
-    void hideFunctionKeyLine();
     void disableBreakKey();
 
     const ScreenCells& cells() const { return cells_; }

@@ -1,6 +1,5 @@
 #include "console/GlyphTable.h"
 
-#include <algorithm>
 #include <unordered_map>
 
 namespace leavemsg {

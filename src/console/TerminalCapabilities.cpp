@@ -2,7 +2,6 @@
 
 #include <term.h>  // after the project's headers: it defines macros with short names
 
-#include <utility>
 
 #include "console/PcColours.h"
 

@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>

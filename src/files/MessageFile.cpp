@@ -246,11 +246,9 @@ std::optional<MessageRecord> readRecord(InputFile& file) {
 RecordScan scanRecords(InputFile& file) {
     const std::uint64_t start = file.position();
     RecordScanner scanner;
-    std::uint64_t records = 0;
-    while (readUnit(file, scanner)) ++records;
-    RecordScan scan = scanner.recordsEnd(start);
-    scan.wholeRecords = records;
-    return scan;
+    while (readUnit(file, scanner)) {
+    }
+    return scanner.recordsEnd(start);
 }
 
 std::string tornTailPath(const std::string& path) { return path + TornTailSuffix; }

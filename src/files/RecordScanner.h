@@ -33,7 +33,6 @@ std::string_view dataBeforeEndMark(std::string_view bytes);
 
 // Where the records of a file's data end, as every reader sees them.
 struct RecordsEnd {
-    std::uint64_t wholeRecords = 0;  // records read (from where the reading began)
     // The end of the last record, or of the blanks after it: where the next
     // record may go once `closing` is written there.
     std::uint64_t wholeEnd = 0;
@@ -100,7 +99,7 @@ public:
     std::string_view closing() const { return closing_; }
 
     // After finish(): where the units and the data end, for bytes given from
-    // `start` on in the file. wholeRecords is left to the caller.
+    // `start` on in the file.
     RecordsEnd recordsEnd(std::uint64_t start) const;
 
     // Forgets the unit just ended, ready for the next (feed does this itself).

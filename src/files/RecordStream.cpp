@@ -67,9 +67,7 @@ const MessageRecord* RecordStream::next() {
 }
 
 RecordsEnd RecordStream::end() const {
-    RecordsEnd end = scanner_.recordsEnd(from_);
-    end.wholeRecords = count_;
-    return end;
+    return scanner_.recordsEnd(from_);
 }
 
 }  // namespace leavemsg

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "files/MessageRecord.h"
 #include "files/RecordScanner.h"

@@ -52,7 +52,6 @@ void showContinuePrompt(Console& console) {
 
 State runMessageReader(Session& session) {
     Console& console = session.console;
-    MessageRecord& buffer = session.run.readerBuffer;
 
     // The records are read first and the file let go before the first key
     // is waited for: an owner reading slowly must not hold up a visitor's
@@ -70,9 +69,8 @@ State runMessageReader(Session& session) {
     } catch (const FileFailure&) {
     }
 
-    for (MessageRecord& record : records) {
-        buffer = std::move(record);
-        showRecord(console, buffer);
+    for (const MessageRecord& record : records) {
+        showRecord(console, record);
         showContinuePrompt(console);
         waitForAnyKey(session);
         blankMessageArea(console);

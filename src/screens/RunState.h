@@ -1,11 +1,8 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <string>
 
-#include "console/Key.h"
-#include "files/MessageRecord.h"
 
 namespace leavemsg {
 
@@ -42,9 +39,6 @@ struct RunState {
     // The sender's name and message lines 1-7: each empty or padded to its field's length.
     std::array<std::string, EntryFieldCount> entryFields;
     int entryFieldNumber = 1;           // the field being edited, 1-8
-    std::size_t fieldTableReadPosition = 0;  // the next EntryFieldTable row to read, from 0
-    MessageRecord readerBuffer;
-    Key lastKey;
 };
 
 }  // namespace leavemsg

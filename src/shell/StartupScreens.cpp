@@ -17,10 +17,9 @@ State runStartupScreen(Session& session) {
     // Now, while the owner is there, rather than after a visitor has typed a whole message.
     MessageFile::checkAppendable(MessageFileName);
     if (!console.loadScreenImage(SplashImageFileName).loaded) return State::MissingImageScreen;
-    for (int i = 0; i < SplashWrites; ++i) {
-        console.moveCursor(1, 1);
-        console.writeLine(" ");
-    }
+    // The top-left cell shows a blank in the console's colours.
+    console.moveCursor(1, 1);
+    console.writeLine(" ");
     console.pause(SplashWait);
     return State::RestartPointAtStart;
 }
@@ -36,11 +35,9 @@ State runMissingImageScreen(Session& session) {
 
 State runRestartPoint(Session& session) {
     Console& console = session.console;
-    console.clearScreen();
     const int wrongPasswordsInARow = session.run.wrongPasswordsInARow;
     session.run = RunState{};
     session.run.wrongPasswordsInARow = wrongPasswordsInARow;  // a start over does not forget them
-    console.hideFunctionKeyLine();
     session.run.entryFieldNumber = 1;
     console.disableBreakKey();
     session.run.messageCount = 0;

@@ -9,15 +9,8 @@ namespace leavemsg {
 
 namespace {
 
-constexpr std::size_t FirstTableRow = 0;
-
-// Reading the table gives the row at the read position and moves the
-// position on by one.
-const FieldSpec& readFieldTable(RunState& run) {
-    const FieldSpec& field = EntryFieldTable.at(run.fieldTableReadPosition);
-    ++run.fieldTableReadPosition;
-    return field;
-}
+// Field n (1-8) is the table's row n - 1.
+const FieldSpec& fieldOf(int fieldNumber) { return EntryFieldTable.at(static_cast<std::size_t>(fieldNumber - 1)); }
 
 }  // namespace
 
@@ -25,10 +18,9 @@ EntryOutcome runFieldEntry(Session& session) {
     Console& console = session.console;
     RunState& run = session.run;
     run.entryFieldNumber = 1;
-    run.fieldTableReadPosition = FirstTableRow;
 
     for (;;) {
-        const FieldSpec& field = readFieldTable(run);
+        const FieldSpec& field = fieldOf(run.entryFieldNumber);
         console.moveCursor(field.row, field.column);
         setPen(console, field.pen);
 
@@ -54,13 +46,10 @@ EntryOutcome runFieldEntry(Session& session) {
                 value.clear();
                 --run.entryFieldNumber;
                 if (run.entryFieldNumber == 0) {
-                    run.fieldTableReadPosition = FirstTableRow;
                     run.entryFieldNumber = 1;
                     return EntryOutcome::Cancelled;
                 }
-                // The field returned to is read again from its own row.
-                run.fieldTableReadPosition = static_cast<std::size_t>(run.entryFieldNumber - 1);
-                continue;
+                continue;  // to the field before, edited again at its own place
         }
         if (run.entryFieldNumber > EntryFieldCount) return EntryOutcome::Completed;
     }

@@ -34,7 +34,6 @@ const std::string LeaveHint = std::string(LeaveHintText) + " ";
 // No walk is running: the form starts again at its first field.
 void resetEntryForm(RunState& run) {
     run.entryFieldNumber = 1;
-    run.fieldTableReadPosition = 0;
 }
 
 MessageRecord recordOfForm(const RunState& run) {

@@ -15,6 +15,7 @@
 
 #include "FuzzInput.h"
 #include "console/Clock.h"
+#include "support/FixedClock.h"
 #include "console/Console.h"
 #include "screens/FailureLog.h"
 #include "screens/RunState.h"
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int k = 0; k < EntryFieldCount; ++k) terminal.pushKey(keys::character(keys::Enter));
 
     Console console(terminal);
-    FixedClock clock;
+    testing::FixedClock clock;
     RunState run;
     NoFailureLog failureLog;
     Session session{console, clock, run, failureLog};

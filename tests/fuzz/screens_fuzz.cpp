@@ -27,6 +27,7 @@
 #include "FuzzFolder.h"
 #include "FuzzInput.h"
 #include "console/Clock.h"
+#include "support/FixedClock.h"
 #include "console/Console.h"
 #include "files/FileNames.h"
 #include "files/InputFile.h"
@@ -128,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScriptedTerminal terminal;
     fuzzing::pushKeysOf(terminal, std::span(data + 1, size - 1));
     Console console(terminal);
-    FixedClock clock(Morning);
+    testing::FixedClock clock(Morning);
     RunState run;
     NoFailureLog failureLog;
     // The watch the program keeps on its folder; the files written above are

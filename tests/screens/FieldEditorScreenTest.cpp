@@ -178,17 +178,26 @@ TEST_F(EntryForm, BackingUpFromField2ToField1AndCancelling) {
     EXPECT_EQ(console.cursorRow(), 7);
     EXPECT_EQ(console.cursorColumn(), 24);
     EXPECT_EQ(run.entryFieldNumber, 1);
-    EXPECT_EQ(run.fieldTableReadPosition, 1u);  // row 1 has been read again
     EXPECT_EQ(run.entryFields[1], "");
+    // What is typed next goes into field 1's own cells.
+    pushAll(toField1Again + typed("Bo"));
+    ASSERT_EQ(runState(State::MessageEntry), std::nullopt);
+    EXPECT_EQ(cells(7, 24, 3), std::string("Bo") + '\0');
+    EXPECT_EQ(console.cursorColumn(), 26);
 
     // A further Backspace in the empty first field cancels the walk.
     pushAll(toField1Again + std::vector<Key>{Backspace});
     ASSERT_EQ(runState(State::MessageEntry), State::IdleScreenPanelRedraw);
     EXPECT_EQ(run.entryFields[0], "");
     EXPECT_EQ(run.entryFieldNumber, 1);
-    EXPECT_EQ(run.fieldTableReadPosition, 0u);
     EXPECT_EQ(run.messageCount, 0);
     EXPECT_FALSE(folder.exists("MESSAGE.TXT"));
+    // The next walk starts at field 1's place.
+    pushAll(typed("C"));
+    ASSERT_EQ(runState(State::MessageEntry), std::nullopt);
+    EXPECT_EQ(cells(7, 24, 1), "C");
+    EXPECT_EQ(console.cursorRow(), 7);
+    EXPECT_EQ(console.cursorColumn(), 25);
 }
 
 TEST_F(EntryForm, AFieldBackedUpToMustBeTypedAgain) {

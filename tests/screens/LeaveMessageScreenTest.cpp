@@ -100,7 +100,6 @@ TEST_F(LeaveMessage, YesCountsStoresAndLeavesTheMessageShown) {
                                       std::to_string(count) + " " + blanks(3));
         EXPECT_TRUE(rowHasColors(console, 21, 69, 71, 14, 4));
         EXPECT_EQ(run.entryFieldNumber, 1);
-        EXPECT_EQ(run.fieldTableReadPosition, 0u);
         EXPECT_EQ(console.foreground(), 15);
         EXPECT_EQ(console.background(), 4);
 
@@ -120,8 +119,11 @@ TEST_F(LeaveMessage, NoStoresNothingAndBlanksTheMessageArea) {
         EXPECT_FALSE(folder.exists("MESSAGE.TXT"));
         EXPECT_EQ(run.messageCount, 0);
         EXPECT_EQ(run.entryFieldNumber, 1);
-        EXPECT_EQ(run.fieldTableReadPosition, 0u);
         expectMessageAreaBlank();
+        // The next form starts again at the sender's field.
+        typeForm("Courier", "");
+        ASSERT_EQ(runState(State::MessageEntry), State::EntryConfirm);
+        EXPECT_EQ(row(7, 24, 39), padTo("Courier", 16));
         EXPECT_EQ(terminal.beeps(), 0);
     }
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "console/Clock.h"
+#include "support/FixedClock.h"
 #include "console/Console.h"
 #include "console/GlyphTable.h"
 #include "RecordingFailureLog.h"

@@ -173,7 +173,7 @@ TEST_F(StartupScreen, RestartPointBuildsTheDateAndTimeTexts) {
     run.messageCount = 5;
     run.ownerStatus.ownerName = "old";
     run.entryFields[3] = "old";
-    run.fieldTableReadPosition = 4;
+    run.entryFieldNumber = 5;
     clock.set({2001, 3, 5, 9, 7, 59});
     EXPECT_EQ(runState(State::RestartPoint), State::IdleScreenFullDraw);
     EXPECT_EQ(run.dateText, "03/05/01");
@@ -182,7 +182,6 @@ TEST_F(StartupScreen, RestartPointBuildsTheDateAndTimeTexts) {
     EXPECT_EQ(run.ownerStatus.ownerName, "");
     EXPECT_EQ(run.entryFields[3], "");
     EXPECT_EQ(run.entryFieldNumber, 1);
-    EXPECT_EQ(run.fieldTableReadPosition, 0u);
     for (const Cell& cell : console.cells()) ASSERT_EQ(cell, (Cell{' ', 0x4F}));  // all red
     EXPECT_FALSE(console.cursorVisible());
     EXPECT_EQ(console.foreground(), 15);

@@ -86,15 +86,15 @@ TEST_F(ConsoleTest, LineEndOnRow25ScrollsTheScreenUp) {
 
 TEST_F(ConsoleTest, WriteNumberForms) {
     struct Case {
-        double value;
+        int value;
         std::string shown;
     };
     const std::vector<Case> cases = {
-        {0, " 0 "}, {7, " 7 "}, {42, " 42 "}, {100000, " 100000 "}, {-3, "-3 "}, {2.5, " 2.5 "},
+        {0, " 0 "}, {7, " 7 "}, {42, " 42 "}, {100000, " 100000 "}, {-3, "-3 "}, {2147483647, " 2147483647 "}, {-2147483647 - 1, "-2147483648 "},
     };
     for (const Case& c : cases) {
         console.moveCursor(10, 1);
-        console.writeText(std::string(12, '.'));
+        console.writeText(std::string(16, '.'));
         console.moveCursor(10, 1);
         console.writeNumber(c.value);
         EXPECT_EQ(text(10, 1, static_cast<int>(c.shown.size())), c.shown) << c.value;
