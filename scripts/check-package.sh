@@ -5,7 +5,7 @@
 #      copyright and changelog, the unit, the sysusers.d and tmpfiles.d files,
 #      the kiosk set-up's examples, and the libraries it depends on;
 #   2. lintian finds no error and no warning;
-#   3. the unit: systemd-analyze security rates it 2.0 or lower;
+#   3. the unit: systemd-analyze security rates it 0.4 or lower;
 #   4. as root: dpkg installs it, the user leavemsg (no login shell) and
 #      /var/lib/leavemsg (0700) are there, systemd-analyze verify passes,
 #      the program runs as that user in that folder as the unit starts it,
@@ -15,7 +15,7 @@
 set -euo pipefail
 source_dir="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:?usage: scripts/check-package.sh BUILD_DIR}"
-highest_exposure=2.0
+highest_exposure=0.4
 
 fail() { echo "check-package: $*" >&2; exit 1; }
 
