@@ -1,8 +1,8 @@
 // leavemsg-admin status [set OPTIONS | clear] [--json]: the owner's status on
 // the desk's panel, kept in STATUS.TXT.
-#include <getopt.h>
 #include <unistd.h>
 
+#include <array>
 #include <ctime>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "admin/AdminCommands.h"
+#include "admin/CommandLine.h"
 #include "admin/WrittenFileOwner.h"
 #include "files/FileFailure.h"
 #include "files/FileNames.h"
@@ -60,50 +61,33 @@ struct Parsed {
     std::string problem;
 };
 
+// --name, --location, --back and --reach in the order of StatusFile::TextFields, then --json.
+constexpr std::array<CommandOption, StatusFile::TextFields.size() + 1> StatusOptionTable = {{
+    {StatusFile::TextFields[0].option, true},
+    {StatusFile::TextFields[1].option, true},
+    {StatusFile::TextFields[2].option, true},
+    {StatusFile::TextFields[3].option, true},
+    {"--json"},
+}};
+constexpr std::size_t JsonOption = StatusFile::TextFields.size();
+
 Parsed parse(const Arguments& arguments) {
     Parsed parsed;
-    // Option values past any character, so none is taken for a short option.
-    constexpr int TextOption = 1000, JsonOption = 999;
-    std::vector<option> longOptions;
-    for (std::size_t i = 0; i < StatusFile::TextFields.size(); ++i) {
-        // The names are literals, so what follows "--" ends in a NUL.
-        longOptions.push_back({StatusFile::TextFields[i].option.data() + 2, required_argument, nullptr,
-                               TextOption + static_cast<int>(i)});
+    const CommandLine line = readCommandLine(arguments, StatusOptionTable);
+    if (line.wrong) {
+        parsed.problem = line.wrong->valueMissing ? line.wrong->word + " needs a text" : "has no option " + line.wrong->word;
+        return parsed;
     }
-    longOptions.push_back({"json", no_argument, nullptr, JsonOption});
-    longOptions.push_back({nullptr, 0, nullptr, 0});
-
-    std::string commandName = "leavemsg-admin status";
-    std::vector<std::string> words = arguments;
-    std::vector<char*> argv{commandName.data()};
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const int argc = static_cast<int>(argv.size() - 1);
-
-    ::opterr = 0;
-    ::optind = 0;  // glibc's full start: each call parses afresh
     bool textGiven = false;
-    std::vector<std::string> actions;
-    // "-": words that are no option come in order, as 1 (so POSIXLY_CORRECT
-    // changes nothing); ":": a missing text comes as ':'.
-    for (int found; (found = ::getopt_long(argc, argv.data(), "-:", longOptions.data(), nullptr)) != -1;) {
-        if (found == 1) {
-            actions.emplace_back(::optarg);
-        } else if (found == JsonOption) {
+    for (const auto& [option, value] : line.given) {
+        if (option == JsonOption) {
             parsed.options.json = true;
-        } else if (found >= TextOption && found < TextOption + static_cast<int>(StatusFile::TextFields.size())) {
-            parsed.options.texts[static_cast<std::size_t>(found - TextOption)] = std::string(::optarg);
-            textGiven = true;
-        } else if (found == ':') {
-            parsed.problem = std::string(argv[::optind - 1]) + " needs a text";
-            return parsed;
         } else {
-            const bool shortOption = ::optopt != 0 && ::optopt < TextOption && ::optopt != JsonOption;
-            parsed.problem = "has no option " + (shortOption ? "-" + std::string(1, static_cast<char>(::optopt))
-                                                              : std::string(argv[::optind - 1]));
-            return parsed;
+            parsed.options.texts[option] = value;
+            textGiven = true;
         }
     }
+    const std::vector<std::string>& actions = line.operands;
     if (actions.size() > 1) {
         parsed.problem = "takes one of set and clear, not " + actions[1];
         return parsed;
