@@ -11,14 +11,10 @@
 
 namespace leavemsg {
 
-namespace {
-constexpr int PromptColumn = 6;
-}  // namespace
-
 State runChangePassword(Session& session) {
     Console& console = session.console;
     writeAt(console, Pen::Label, MenuLineRow, MenuAreaColumn, blanks(MenuLineClearLength));
-    console.moveCursor(MenuLineRow, PromptColumn);
+    console.moveCursor(MenuLineRow, NewPasswordPromptColumn);
     console.writeText("Type in a New Password and Press ENTER to continue: ");
 
     // Typed from column 58 as masking characters, red on red, as at the gate;

@@ -1,9 +1,6 @@
 // D at the private menu: all messages deleted after a question.
 #include "console/Console.h"
 #include "screens/MessageArea.h"
-#include "files/FileNames.h"
-#include "files/FileFailure.h"
-#include "files/MessageFile.h"
 #include "owner/OwnerScreenSteps.h"
 #include "owner/OwnerScreens.h"
 #include "screens/ClockLoop.h"
@@ -35,14 +32,7 @@ State runDeleteConfirm(Session& session) {
 
         const Key key = waitForAnyKey(session);
         if (keyIs(key, KeyCode::of('Y'))) {
-            try {
-                MessageFile::deleteAllMessages(MessageFileName);
-            } catch (const FileFailure& failure) {
-                // Only a missing file means no messages; a file that will not
-                // go is the failure stop, with its reason.
-                if (failure.reason() != FileFailure::Reason::NotFound) throw;
-                return showNothingToDelete(session);
-            }
+            if (!deleteStoredMessages()) return showNothingToDelete(session);
             session.run.messageCount = 0;
             return State::PrivateMenuCount;
         }

@@ -1,15 +1,13 @@
 #include "owner/OwnerScreenSteps.h"
 
 #include "console/Console.h"
+#include "files/FileFailure.h"
+#include "files/FileNames.h"
+#include "files/MessageFile.h"
 #include "screens/ClockLoop.h"
 #include "screens/ScreenPens.h"
 
 namespace leavemsg {
-
-namespace {
-constexpr int AreaMessageRow = 10;
-constexpr int AreaMessageColumn = 16;
-}  // namespace
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
 
@@ -17,6 +15,16 @@ std::string padded(std::string_view text, std::size_t length) {
     std::string line(text);
     if (line.size() < length) line.append(length - line.size(), ' ');
     return line;
+}
+
+bool deleteStoredMessages() {
+    try {
+        MessageFile::deleteAllMessages(MessageFileName);
+        return true;
+    } catch (const FileFailure& failure) {
+        if (failure.reason() != FileFailure::Reason::NotFound) throw;
+        return false;
+    }
 }
 
 void showAreaMessageUntilKey(Session& session, std::string_view text) {

@@ -22,10 +22,6 @@
 namespace leavemsg {
 
 namespace {
-// Over the owner's hint on the panel.
-constexpr int PromptRow = MenuHintRow;
-constexpr int PromptColumn = HintColumn;
-constexpr int PasswordColumn = 70;
 
 // After a wrong password the next try waits, as login(1) does: 1 s after the
 // first in a row, twice as long after each further one, at most 64 s. There
@@ -88,13 +84,13 @@ void forgetWrongPasswords(Session& session) {
 State runPasswordPrompt(Session& session) {
     Console& console = session.console;
     console.setCursorVisible(false);
-    writeAt(console, Pen::Label, PromptRow, PromptColumn, blanks(MenuHintText.size()));
-    writeAt(console, Pen::Label, PromptRow, PromptColumn, "Enter your Password:");
+    writeAt(console, Pen::Label, PasswordPromptRow, PasswordPromptColumn, blanks(MenuHintText.size()));
+    writeAt(console, Pen::Label, PasswordPromptRow, PasswordPromptColumn, "Enter your Password:");
 
     // Red on red, and only masking characters: the password itself never
     // reaches the cells or the terminal, and after Enter the masks go too, so
     // not even its length is left on the panel.
-    console.moveCursor(PromptRow, PasswordColumn);
+    console.moveCursor(PasswordPromptRow, PasswordColumn);
     setPen(console, Pen::Password);
     bool matches = false;
     {
@@ -110,7 +106,7 @@ State runPasswordPrompt(Session& session) {
 
     const std::chrono::milliseconds wait = recordWrongPassword(session);
     console.beep();
-    console.moveCursor(PromptRow, PromptColumn);
+    console.moveCursor(PasswordPromptRow, PasswordPromptColumn);
     console.writeText("Invalid Password, Press ENTER");
     // The refusal stands for the whole wait with the cursor hidden; Enter is
     // taken only after it, and whatever was typed meanwhile is dropped.
@@ -122,7 +118,7 @@ State runPasswordPrompt(Session& session) {
         SecretText ignored;
         console.readLine("", LineEcho::None, ignored.buffer());
     }
-    writeAt(console, PromptRow, PromptColumn, std::string(MenuHintText) + "   ");
+    writeAt(console, PasswordPromptRow, PasswordPromptColumn, std::string(MenuHintText) + "   ");
     return State::PostMessageIdle;
 }
 

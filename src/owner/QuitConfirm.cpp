@@ -3,37 +3,24 @@
 #include "console/Console.h"
 #include "console/PcColours.h"
 #include "screens/ScreenPens.h"
-#include "files/FileNames.h"
-#include "files/FileFailure.h"
-#include "files/MessageFile.h"
 #include "owner/OwnerScreenSteps.h"
 #include "owner/OwnerScreens.h"
 #include "screens/ClockLoop.h"
 
 namespace leavemsg {
 
-namespace {
-constexpr int QuestionColumn = 18;
-}  // namespace
-
 State runQuitConfirm(Session& session) {
     Console& console = session.console;
     console.beep();
     writeAt(console, Pen::Warning, MenuLineRow, MenuAreaColumn, "  WARNING!!!!,");
     console.setColors(colour::BrightWhite);
-    writeAt(console, MenuLineRow, QuestionColumn, " All Messages will be DELETED, Are You Sure (Y/N)?        ");
+    writeAt(console, MenuLineRow, QuitQuestionColumn, " All Messages will be DELETED, Are You Sure (Y/N)?        ");
 
     for (;;) {
         const Key key = waitForAnyKey(session);
         if (keyIs(key, KeyCode::of('Y'))) {
-            // With nothing to delete the program ends all the same; a file
-            // that will not go is the failure stop, so that the owner is not
-            // told the messages went when they are still there.
-            try {
-                MessageFile::deleteAllMessages(MessageFileName);
-            } catch (const FileFailure& failure) {
-                if (failure.reason() != FileFailure::Reason::NotFound) throw;
-            }
+            // With nothing to delete the program ends all the same.
+            deleteStoredMessages();
             return State::ExitSequence;
         }
         if (keyIs(key, KeyCode::of('N'))) return State::PrivateMenuWholeMenu;

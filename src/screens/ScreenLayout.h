@@ -69,4 +69,20 @@ inline constexpr std::size_t MenuAreaWidth = 71;
 inline constexpr std::size_t MenuLineWidth = 72;
 inline constexpr std::size_t MenuLineClearLength = 73;
 
+// The prompts written over the panel, the menu line and the message area.
+// The visitor's prompt on row 17 from column 48 while the form is open, then
+// the question: both 28 characters, so each covers the other and the hint.
+inline constexpr int EntryPromptRow = LeaveHintRow, EntryPromptColumn = 48;
+inline constexpr std::size_t EntryPromptLength = 28;
+// The password gate over the owner's hint, the password typed from column 70.
+inline constexpr int PasswordPromptRow = MenuHintRow, PasswordPromptColumn = HintColumn;
+inline constexpr int PasswordColumn = 70;
+// On the menu line: the new password's prompt, the quit warning's question.
+inline constexpr int NewPasswordPromptColumn = 6;
+inline constexpr int QuitQuestionColumn = 18;
+// A message inside the message area that waits for a key.
+inline constexpr int AreaMessageRow = 10, AreaMessageColumn = 16;
+// The missing splash image's prompt on the cleared screen.
+inline constexpr int MissingImageRow = 12, MissingImageColumn = 20;
+
 }  // namespace leavemsg

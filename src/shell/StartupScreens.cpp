@@ -7,6 +7,7 @@
 #include "screens/ClockText.h"
 #include "screens/OwnerStatusPanel.h"
 #include "screens/RunState.h"
+#include "screens/ScreenLayout.h"
 #include "screens/ScreenPens.h"
 
 namespace leavemsg {
@@ -28,7 +29,7 @@ State runMissingImageScreen(Session& session) {
     Console& console = session.console;
     console.beep();
     console.clearScreen();
-    console.moveCursor(12, 20);
+    console.moveCursor(MissingImageRow, MissingImageColumn);
     console.readLine("THE FILE USR.SCR IS MISSING, PRESS ENTER ");
     return State::ExitSequence;
 }

@@ -19,13 +19,9 @@ namespace leavemsg {
 
 namespace {
 
-// Row 17 from column 48 while the form is open, then the question; both are
-// 28 characters, so each covers the other and the panel's text.
-constexpr int PromptRow = 17;
-constexpr int PromptColumn = 48;
+// At the entry prompt's place, each EntryPromptLength long.
 constexpr const char* CompleteEntryText = "You Must Complete the Entry!";
 constexpr const char* ConfirmQuestion = "      Is This Correct (Y/N)?";
-constexpr std::size_t PromptLength = 28;
 
 // The panel's hint, put back over the question once a message is stored
 // (columns 49-75).
@@ -51,7 +47,7 @@ State runMessageEntry(Session& session) {
     Console& console = session.console;
     RunState& run = session.run;
 
-    writeAt(console, Pen::Label, PromptRow, PromptColumn, CompleteEntryText);
+    writeAt(console, Pen::Label, EntryPromptRow, EntryPromptColumn, CompleteEntryText);
 
     // The message carries the date and time its form was opened, not when it is confirmed.
     refreshDateAndTimeTexts(session);
@@ -63,9 +59,9 @@ State runMessageEntry(Session& session) {
         return State::IdleScreenPanelRedraw;
     }
 
-    writeAt(console, Pen::Label, PromptRow, PromptColumn, std::string(PromptLength, ' '));
+    writeAt(console, Pen::Label, EntryPromptRow, EntryPromptColumn, std::string(EntryPromptLength, ' '));
     console.setCursorVisible(false);
-    writeAt(console, PromptRow, PromptColumn, ConfirmQuestion);
+    writeAt(console, EntryPromptRow, EntryPromptColumn, ConfirmQuestion);
     return State::EntryConfirm;
 }
 
