@@ -82,8 +82,6 @@ std::string Console::readLine(std::string_view prompt) {
 
 namespace {
 
-bool isEditingKey(const Key& key, unsigned char scanCode) { return keyIs(key, KeyCode::scan(scanCode)); }
-
 // The cells a line's echo wrote over, each as it was before its first change,
 // so that they can be put back. They are kept by their place on the screen as
 // it stands: when the line scrolls the screen up, they move up with it.
@@ -117,8 +115,7 @@ bool Console::readLine(std::string_view prompt, LineEcho echo, std::string& line
     writeText(prompt);
     if (wrap_.takePending()) lineEnd();
 
-    line.clear();
-    line.reserve(LineLimit + 1);  // no reallocation, so no stray copies of a secret
+    LineEditor editor(line, LineLimit, echo);
     const bool wasVisible = cursor_.visible;
     cursor_.visible = true;
     const std::uint8_t colours = attribute();
@@ -126,29 +123,22 @@ bool Console::readLine(std::string_view prompt, LineEcho echo, std::string& line
     // The line is laid out from its start cell, row by row; it scrolls the
     // screen up when it would run past row 25.
     int start = cellIndex(cursor_.row, cursor_.column);
-    std::size_t caret = 0;
-    std::size_t shownLength = 0;
     OverwrittenCells overwritten;
 
     const auto show = [&] {
         if (echo == LineEcho::None) return;  // no cell changes; the cursor waits at the start
-        while (start + static_cast<int>(std::max(line.size(), caret)) >= ScreenCellCount) {
+        while (start + static_cast<int>(line.size()) >= ScreenCellCount) {
             scrollUp();
             overwritten.scrolledUp();
             start -= ScreenColumns;
         }
-        for (std::size_t i = 0; i < std::max(line.size(), shownLength); ++i) {
+        const std::string shown = editor.nextEcho();
+        for (std::size_t i = 0; i < shown.size() && start + static_cast<int>(i) < ScreenCellCount; ++i) {
             const int at = start + static_cast<int>(i);
-            if (at >= ScreenCellCount) break;
-            const unsigned char c = i < line.size()
-                                        ? (echo == LineEcho::Masked ? MaskCharacter
-                                                                    : static_cast<unsigned char>(line[i]))
-                                        : ' ';
             overwritten.remember(cells_, at);
-            cells_[at] = Cell{c, colours};
+            cells_[at] = Cell{static_cast<unsigned char>(shown[i]), colours};
         }
-        shownLength = line.size();
-        const int at = start + static_cast<int>(caret);
+        const int at = start + static_cast<int>(editor.caret());
         cursor_.row = at / ScreenColumns + 1;
         cursor_.column = at % ScreenColumns + 1;
     };
@@ -157,48 +147,14 @@ bool Console::readLine(std::string_view prompt, LineEcho echo, std::string& line
     bool stopped = false;
     for (;;) {
         const Key key = terminal_.readKey(cells_, cursor_, KeyWait::Forever, stop != nullptr ? stop->descriptor : -1);
-        if (key.empty()) {
-            if (stop != nullptr && stop->stops()) {
-                stopped = true;
-                break;
-            }
-            continue;
+        if (key.empty() && stop != nullptr && stop->stops()) {
+            stopped = true;
+            break;
         }
-        if (key.size() == 1) {
-            const auto c = static_cast<unsigned char>(key[0]);
-            if (c == keys::Enter) break;
-            if (c == keys::Backspace) {
-                if (caret > 0) {
-                    line.erase(--caret, 1);
-                    show();
-                }
-                continue;
-            }
-            if (c < 32) continue;  // other control keys do nothing in a line
-            if (line.size() >= LineLimit) {
-                terminal_.beep();
-                continue;
-            }
-            line.insert(caret++, 1, static_cast<char>(c));
-            show();
-        } else if (isEditingKey(key, keys::ScanLeft)) {
-            if (caret > 0) --caret;
-            show();
-        } else if (isEditingKey(key, keys::ScanRight)) {
-            if (caret < line.size()) ++caret;
-            show();
-        } else if (isEditingKey(key, keys::ScanHome)) {
-            caret = 0;
-            show();
-        } else if (isEditingKey(key, keys::ScanEnd)) {
-            caret = line.size();
-            show();
-        } else if (isEditingKey(key, keys::ScanDelete)) {
-            if (caret < line.size()) {
-                line.erase(caret, 1);
-                show();
-            }
-        }
+        const LineEditor::Outcome outcome = editor.press(key);
+        if (outcome == LineEditor::Outcome::Ended) break;
+        if (outcome == LineEditor::Outcome::Full) terminal_.beep();
+        if (outcome == LineEditor::Outcome::Edited) show();
     }
 
     if (after == EchoAfterLine::Removed) overwritten.putBack(cells_);

@@ -8,17 +8,11 @@
 #include "console/Cell.h"
 #include "console/DelayedWrap.h"
 #include "console/Key.h"
+#include "console/LineEditor.h"
 #include "console/ScreenImage.h"
 #include "console/Terminal.h"
 
 namespace leavemsg {
-
-// How readLine shows what is typed.
-enum class LineEcho {
-    Plain,   // the typed characters
-    Masked,  // one masking character per typed character, so the text never reaches the screen
-    None,    // nothing: the keys are taken, but no cell changes and the cursor stays put
-};
 
 // What becomes of the echo once Enter ends the line.
 enum class EchoAfterLine {
@@ -38,7 +32,7 @@ struct LineStop {
 class Console {
 public:
     static constexpr int LineLimit = 255;  // most characters readLine takes
-    static constexpr char MaskCharacter = '*';
+    static constexpr char MaskCharacter = LineEditor::MaskCharacter;
 
     explicit Console(Terminal& terminal);
 
