@@ -5,8 +5,7 @@ import shlex
 import subprocess
 import unittest
 
-from tmuxdriver import LEAVEMSG_ADMIN, ProgramTest, tmux
-from test_messages import record_bytes
+from tmuxdriver import LEAVEMSG_ADMIN, ProgramTest, record_bytes, tmux
 
 SECRET = "Sesame 42"
 HEADER = bytes([0xFD, 0x00, 0xB8, 0x00, 0x00, 0xA0, 0x0F])  # mark, segment B800, offset 0, length 4000

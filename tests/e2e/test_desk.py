@@ -10,8 +10,7 @@ import stat
 import subprocess
 import unittest
 
-from tmuxdriver import LEAVEMSG, LEAVEMSG_ADMIN, ProgramTest, Session
-from test_messages import record_bytes
+from tmuxdriver import LEAVEMSG, LEAVEMSG_ADMIN, ProgramTest, Session, record_bytes
 
 SECRET = "Desk 7"
 IS_ROOT = os.geteuid() == 0

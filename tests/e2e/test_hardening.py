@@ -8,10 +8,9 @@ import subprocess
 import time
 import unittest
 
-from tmuxdriver import LEAVEMSG, LEAVEMSG_ADMIN, ProgramTest, plain_splash
+from tmuxdriver import LEAVEMSG, LEAVEMSG_ADMIN, MENU, ProgramTest, plain_splash
 
 SECRET = "Sesame 42"
-MENU = "<R>ead,<D>elete,<P>rint Messages,<C>hange Password,<S>art Over or <Q>uit"
 REFUSAL = "Invalid Password, Press ENTER"
 HINT = "(Press M for private Menu)"
 REFUSAL_ROW, REFUSAL_END = 19, 78  # the cursor waits after the 29-character prompt at column 49

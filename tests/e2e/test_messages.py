@@ -4,19 +4,7 @@ import shlex
 import subprocess
 import unittest
 
-from tmuxdriver import LEAVEMSG, ProgramTest, plain_splash
-
-
-def field(text, length):
-    return text.ljust(length) if text else ""
-
-
-def record_bytes(sender, date, time_text, lines):
-    """One record as the message file's design gives it, written out by hand."""
-    out = '"%s","%s","%s"\r\n' % (field(sender, 16), date, time_text)
-    for number in range(7):
-        out += '"%s"\r\n' % field(lines[number] if number < len(lines) else "", 67)
-    return out.encode("ascii")
+from tmuxdriver import LEAVEMSG, ProgramTest, plain_splash, record_bytes
 
 
 class LeaveMessageTest(ProgramTest):

@@ -4,10 +4,8 @@ import shlex
 import shutil
 import unittest
 
-from tmuxdriver import LEAVEMSG, ProgramTest, plain_splash
-from test_messages import record_bytes
+from tmuxdriver import LEAVEMSG, MENU, ProgramTest, plain_splash, record_bytes
 
-MENU = "<R>ead,<D>elete,<P>rint Messages,<C>hange Password,<S>art Over or <Q>uit"
 SECRET = "Sesame 42"
 
 

@@ -9,22 +9,11 @@ import subprocess
 import time
 import unittest
 
-from tmuxdriver import BUILD_DIR, LEAVEMSG_ADMIN, ProgramTest
-from test_messages import record_bytes
-from test_owner import MENU, SECRET
+from tmuxdriver import BUILD_DIR, LEAVEMSG_ADMIN, MENU, ProgramTest, record_bytes, wait_until
+from test_owner import SECRET
 
 APPEND_MESSAGES = os.path.abspath(os.path.join(BUILD_DIR, "tests", "append_messages"))
 TEMPORARY = re.compile(r"^MESSAGE\.TXT\.[A-Za-z0-9]{6}$")
-
-
-def wait_until(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.02)
-    raise AssertionError("timed out waiting for " + what)
 
 
 class RecordsTest(ProgramTest):

@@ -10,13 +10,11 @@ import sys
 import time
 import unittest
 
-from tmuxdriver import BUILD_DIR, LEAVEMSG_ADMIN, ProgramTest, read_text, wait_until
-from test_messages import record_bytes
+from tmuxdriver import BUILD_DIR, LEAVEMSG_ADMIN, MENU, ProgramTest, read_text, record_bytes, wait_until
 
 APPEND_MESSAGES = os.path.abspath(os.path.join(BUILD_DIR, "tests", "append_messages"))
 NOTIFY_RECIPES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "notify.md")
 SECRET = "Sesame 42"
-MENU = "<R>ead,<D>elete,<P>rint Messages,<C>hange Password,<S>art Over or <Q>uit"
 
 # The command the watch runs for each message: it adds the JSON object it is
 # given on its input to a file, one a line; for a sender named "Fails" it then

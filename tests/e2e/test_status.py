@@ -10,9 +10,8 @@ import sys
 import time
 import unittest
 
-from tmuxdriver import LEAVEMSG, LEAVEMSG_ADMIN, ProgramTest, RED, YELLOW, plain_splash
+from tmuxdriver import LEAVEMSG, LEAVEMSG_ADMIN, MENU, ProgramTest, RED, YELLOW, plain_splash
 
-MENU = "<R>ead,<D>elete,<P>rint Messages,<C>hange Password,<S>art Over or <Q>uit"
 SECRET = "Sesame 42"
 
 

@@ -255,14 +255,10 @@ class TerminalTest(ProgramTest):
     def wait_for_window_size(self, tty, columns, rows, timeout=5.0):
         """Wait until the terminal has the size (and the program its SIGWINCH): tmux joins
         resizes that come close together into one."""
-        deadline = time.monotonic() + timeout
-        while True:
-            size = struct.unpack("HHHH", fcntl.ioctl(tty, termios.TIOCGWINSZ, b"\0" * 8))[:2]
-            if size == (rows, columns):
-                return
-            if time.monotonic() > deadline:
-                raise AssertionError("the window did not become %dx%d: %r" % (columns, rows, size))
-            time.sleep(0.005)
+        def size():
+            return struct.unpack("HHHH", fcntl.ioctl(tty, termios.TIOCGWINSZ, b"\0" * 8))[:2]
+        wait_until(lambda: size() == (rows, columns), timeout, "the window to become %dx%d" % (columns, rows),
+                   shown=lambda: "it is %r" % (size(),))
 
     def test_a_stopped_output_holds_up_neither_the_keys_nor_the_end(self):
         # What the console's Hold key does: the terminal takes no more output.

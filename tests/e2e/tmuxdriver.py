@@ -63,6 +63,23 @@ def apply_sgr(state, parameters):
 BLACK, RED, BROWN, WHITE, YELLOW, BRIGHT_WHITE = 0, 1, 3, 7, 11, 15
 
 
+# The private menu's line as its design gives it.
+MENU = "<R>ead,<D>elete,<P>rint Messages,<C>hange Password,<S>art Over or <Q>uit"
+
+
+def field(text, length):
+    return text.ljust(length) if text else ""
+
+
+def record_bytes(sender, date, time_text, lines):
+    """One record as the message file's design gives it, written out by hand: the sender
+    padded to 16, each of the seven lines to 67, an empty one left empty."""
+    out = '"%s","%s","%s"\r\n' % (field(sender, 16), date, time_text)
+    for number in range(7):
+        out += '"%s"\r\n' % field(lines[number] if number < len(lines) else "", 67)
+    return out.encode("ascii")
+
+
 def wait_until(predicate, timeout=10.0, what="the sign", shown=None):
     """The one poll of the tests: asks `predicate` every 20 ms until it gives something true and
     returns that; after `timeout` seconds fails, naming `what` and adding what `shown()` tells

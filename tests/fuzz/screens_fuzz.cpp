@@ -37,6 +37,7 @@
 #include "screens/RunState.h"
 #include "shell/Program.h"
 #include "support/ImageBytes.h"
+#include "support/RecordBytes.h"
 #include "support/ScriptedTerminal.h"
 
 using namespace leavemsg;
@@ -87,12 +88,7 @@ private:
 };
 
 MessageRecord messageOf(const std::string& sender, const std::string& line) {
-    MessageRecord record;
-    record.sender = sender + std::string(16 - sender.size(), ' ');
-    record.dateText = "03/05/01";
-    record.timeText = "0907";
-    record.lines[0] = line + std::string(67 - line.size(), ' ');
-    return record;
+    return leavemsg::testing::deskRecord(sender, "03/05/01", "0907", {line});
 }
 
 // MESSAGE.TXT, when there is one, reads as whole records that make up the file exactly.

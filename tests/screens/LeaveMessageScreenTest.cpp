@@ -5,6 +5,7 @@
 
 #include "ScreenTestSupport.h"
 #include "screens/MessageArea.h"
+#include "support/RecordBytes.h"
 
 namespace leavemsg::testing {
 namespace {
@@ -12,19 +13,6 @@ namespace {
 // Row 17, columns 5-47: the panel's name label and the owner's name.
 const std::string NameLabel = " Name: Ann" + blanks(33);
 
-// One record as the file holds it: sender, date and time on line 1, then the seven lines.
-std::string recordBytes(const std::string& sender16, const std::string& date, const std::string& time,
-                        const std::vector<std::string>& lines) {
-    std::string bytes = "\"" + sender16 + "\",\"" + date + "\",\"" + time + "\"\r\n";
-    for (const std::string& line : lines) bytes += "\"" + line + "\"\r\n";
-    return bytes;
-}
-std::string oneLineRecord(const std::string& sender, const std::string& line1, const std::string& date,
-                          const std::string& time) {
-    std::vector<std::string> lines(7);
-    lines[0] = padTo(line1, 67);
-    return recordBytes(padTo(sender, 16), date, time, lines);
-}
 
 class LeaveMessage : public ScreenTest {
 protected:
@@ -103,7 +91,7 @@ TEST_F(LeaveMessage, YesCountsStoresAndLeavesTheMessageShown) {
         EXPECT_EQ(console.foreground(), 15);
         EXPECT_EQ(console.background(), 4);
 
-        expectedFile += oneLineRecord(sender, "Parcel arrived", "04/12/93", "0915");
+        expectedFile += messageRecord(sender, "04/12/93", "0915", {"Parcel arrived"});
         EXPECT_EQ(folder.read("MESSAGE.TXT"), expectedFile);
         EXPECT_EQ(row(7, 24, 39), padTo(sender, 16));
         EXPECT_EQ(row(9, 7, 73), padTo("Parcel arrived", 67));
@@ -163,7 +151,7 @@ TEST_F(LeaveMessage, AMessageCarriesTheTimeItsFormWasOpened) {
     clock.set({1993, 4, 13, 0, 1, 0});  // confirmed after midnight
     terminal.pushKey("Y");
     ASSERT_EQ(runState(State::EntryConfirm), State::PostMessageIdle);
-    EXPECT_EQ(folder.read("MESSAGE.TXT"), oneLineRecord("Night guard", "Door left open", "04/12/93", "2358"));
+    EXPECT_EQ(folder.read("MESSAGE.TXT"), messageRecord("Night guard", "04/12/93", "2358", {"Door left open"}));
 
     // The clock goes on, and the date at the top follows midnight.
     terminal.pushIdlePolls(1);
@@ -187,7 +175,7 @@ TEST_F(LeaveMessage, AFormOpenedAfterMidnightCarriesTheNewDay) {
     EXPECT_EQ(row(7, 66, 69), "0000");
     terminal.pushKey("Y");
     ASSERT_EQ(runState(State::EntryConfirm), State::PostMessageIdle);
-    EXPECT_EQ(folder.read("MESSAGE.TXT"), oneLineRecord("Night guard", "Door left open", "04/13/93", "0000"));
+    EXPECT_EQ(folder.read("MESSAGE.TXT"), messageRecord("Night guard", "04/13/93", "0000", {"Door left open"}));
 
     terminal.pushIdlePolls(1);
     ASSERT_EQ(runState(State::PostMessageIdle), std::nullopt);
@@ -198,7 +186,7 @@ TEST_F(LeaveMessage, ATypedDoubleQuoteIsShownAndStoredAsAnApostrophe) {
     storeMessage("Bob \"B\"", "He said \"hi\", then left");
     EXPECT_EQ(row(7, 24, 39), padTo("Bob 'B'", 16));
     EXPECT_EQ(row(9, 7, 73), padTo("He said 'hi', then left", 67));
-    EXPECT_EQ(folder.read("MESSAGE.TXT"), oneLineRecord("Bob 'B'", "He said 'hi', then left", "04/12/93", "0915"));
+    EXPECT_EQ(folder.read("MESSAGE.TXT"), messageRecord("Bob 'B'", "04/12/93", "0915", {"He said 'hi', then left"}));
 }
 
 TEST_F(LeaveMessage, AfterAStoredMessageTheWaitShowsTheHintDateAndClock) {
@@ -244,8 +232,8 @@ TEST_F(LeaveMessage, TwoMessagesInARowAreCountedAndAppended) {
 
     EXPECT_EQ(run.messageCount, 2);
     EXPECT_EQ(row(21, 69, 74), " 2    ");
-    EXPECT_EQ(folder.read("MESSAGE.TXT"), oneLineRecord("First", "one", "04/12/93", "0915") +
-                                              oneLineRecord("Second", "two", "04/12/93", "0915"));
+    EXPECT_EQ(folder.read("MESSAGE.TXT"), messageRecord("First", "04/12/93", "0915", {"one"}) +
+                                              messageRecord("Second", "04/12/93", "0915", {"two"}));
     EXPECT_EQ(row(7, 24, 39), padTo("Second", 16));
     EXPECT_EQ(row(9, 7, 73), padTo("two", 67));
 }
@@ -295,8 +283,8 @@ TEST_F(LeaveMessage, WhatTheAppendSetRightFirstIsToldToTheJournal) {
         std::string file;
         std::vector<std::string> told;
     };
-    const std::string old = oneLineRecord("Old", "Kept", "04/11/93", "1700");
-    const std::string hidden = oneLineRecord("Hidden", "After the mark", "04/11/93", "1800");
+    const std::string old = messageRecord("Old", "04/11/93", "1700", {"Kept"});
+    const std::string hidden = messageRecord("Hidden", "04/11/93", "1800", {"After the mark"});
     const std::vector<Case> cases = {
         {"a whole file", old, {}},
         {"a code 26 far back", old + "\x1A" + hidden,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ScreenTestSupport.h"
+#include "support/RecordBytes.h"
 
 namespace leavemsg::testing {
 
@@ -17,14 +18,6 @@ inline std::string expectedCountRow(const std::string& digits) {  // columns 4-7
     return blanks(46) + "Number of Messages: " + digits + " " + blanks(4 - digits.size());
 }
 
-// One record as the entry form writes it: sender padded to 16, line 1 padded to 67, lines 2-7 empty.
-inline std::string formRecord(const std::string& sender, const std::string& line1) {
-    std::string bytes = "\"" + padTo(sender, 16) + "\",\"04/12/93\",\"0915\"\r\n";
-    bytes += "\"" + padTo(line1, 67) + "\"\r\n";
-    for (int i = 0; i < 6; ++i) bytes += "\"\"\r\n";
-    return bytes;
-}
-
 // Records numbered from 1: sender "Sender 001", line 1 "Message number 001".
 inline std::string numbered(int n) {
     std::string digits = std::to_string(n);
@@ -32,7 +25,9 @@ inline std::string numbered(int n) {
 }
 inline std::string numberedRecords(int count) {
     std::string bytes;
-    for (int n = 1; n <= count; ++n) bytes += formRecord("Sender " + numbered(n), "Message number " + numbered(n));
+    for (int n = 1; n <= count; ++n) {
+        bytes += messageRecord("Sender " + numbered(n), "04/12/93", "0915", {"Message number " + numbered(n)});
+    }
     return bytes;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct CommandLineCase {
     std::optional<std::string> wrong;  // the word
     bool valueMissing = false;
 };
+void PrintTo(const CommandLineCase& lineCase, std::ostream* out) { *out << lineCase.name; }
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
 

@@ -15,6 +15,7 @@
 #include "files/FileFailure.h"
 #include "files/InputFile.h"
 #include "files/MessageFile.h"
+#include "support/RecordBytes.h"
 
 namespace leavemsg {
 // Records show as their ten texts when a check fails.
@@ -37,26 +38,12 @@ namespace {
 const std::string Blanks53(53, ' ');
 
 // Front desk's parcel message, the texts padded as the entry form pads them.
-MessageRecord parcelMessage() {
-    MessageRecord record;
-    record.sender = "Front desk      ";
-    record.dateText = "04/12/93";
-    record.timeText = "0915";
-    record.lines[0] = "Parcel arrived" + Blanks53;
-    return record;
-}
+MessageRecord parcelMessage() { return leavemsg::testing::deskRecord("Front desk", "04/12/93", "0915", {"Parcel arrived"}); }
 
 MessageRecord numberedMessage(int number) {
-    MessageRecord record;
-    record.sender = "Visitor " + std::to_string(number) + "      ";
-    record.sender.resize(16, ' ');
-    record.dateText = "01/02/03";
-    record.timeText = "1234";
-    for (int line = 0; line < MessageLineCount; ++line) {
-        record.lines[line] = "  line " + std::to_string(line + 1) + ", with a comma  ";
-        record.lines[line].resize(67, ' ');
-    }
-    return record;
+    std::vector<std::string> lines;
+    for (int line = 0; line < MessageLineCount; ++line) lines.push_back("  line " + std::to_string(line + 1) + ", with a comma  ");
+    return leavemsg::testing::deskRecord("Visitor " + std::to_string(number), "01/02/03", "1234", lines);
 }
 
 std::string bytesOf(std::initializer_list<int> codes) {

@@ -11,6 +11,7 @@
 #include "admin/RecordFollower.h"
 #include "support/CaseNames.h"
 #include "files/MessageFile.h"
+#include "support/RecordBytes.h"
 
 using namespace leavemsg;
 using leavemsg::admin::FollowedRecord;
@@ -21,12 +22,7 @@ using leavemsg::testing::ScratchFolder;
 namespace {
 
 MessageRecord message(const std::string& sender) {
-    MessageRecord record;
-    record.sender = (sender + std::string(16, ' ')).substr(0, 16);
-    record.dateText = "04/12/93";
-    record.timeText = "0915";
-    record.lines[0] = "Please call back";
-    return record;
+    return leavemsg::testing::deskRecord(sender, "04/12/93", "0915", {"Please call back"});
 }
 
 std::string bytesOf(std::initializer_list<std::string> senders) {

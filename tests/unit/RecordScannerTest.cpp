@@ -16,6 +16,7 @@
 #include "files/InputFile.h"
 #include "files/MessageFile.h"
 #include "support/CaseNames.h"
+#include "support/RecordBytes.h"
 
 using namespace leavemsg;
 using namespace std::string_literals;
@@ -35,14 +36,11 @@ Texts textsOf(const MessageRecord& record) {
 }
 
 MessageRecord deskMessage(int number, int filledLines) {
-    MessageRecord record;
-    record.sender = ("Visitor " + std::to_string(number)).append(16, ' ').substr(0, 16);
-    record.dateText = "04/12/93";
-    record.timeText = "0915";
+    std::vector<std::string> lines;
     for (int line = 0; line < filledLines && line < MessageLineCount; ++line) {
-        record.lines[line] = ("line " + std::to_string(line + 1) + ", with a comma").append(67, ' ').substr(0, 67);
+        lines.push_back("line " + std::to_string(line + 1) + ", with a comma");
     }
-    return record;
+    return leavemsg::testing::deskRecord("Visitor " + std::to_string(number), "04/12/93", "0915", lines);
 }
 
 std::string deskFile(int count) {

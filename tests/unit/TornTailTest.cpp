@@ -18,6 +18,7 @@
 #include "files/MessageFile.h"
 #include "support/CaseNames.h"
 #include "support/Failures.h"
+#include "support/RecordBytes.h"
 
 using namespace leavemsg;
 using leavemsg::testing::fileFailureOf;
@@ -29,16 +30,11 @@ using leavemsg::testing::SystemCall;
 namespace {
 
 MessageRecord numbered(int number) {
-    MessageRecord record;
-    record.sender = "Visitor " + std::to_string(number);
-    record.sender.resize(16, ' ');
-    record.dateText = "06/30/26";
-    record.timeText = "1745";
+    std::vector<std::string> lines;
     for (int line = 0; line < MessageLineCount; ++line) {
-        record.lines[line] = "line " + std::to_string(line + 1) + ", of message " + std::to_string(number);
-        record.lines[line].resize(67, ' ');
+        lines.push_back("line " + std::to_string(line + 1) + ", of message " + std::to_string(number));
     }
-    return record;
+    return leavemsg::testing::deskRecord("Visitor " + std::to_string(number), "06/30/26", "1745", lines);
 }
 
 std::string bytesOf(int number) { return MessageFile::recordBytes(numbered(number)); }

@@ -24,6 +24,7 @@
 
 #include "admin/AdminCommands.h"
 #include "files/MessageFile.h"
+#include "support/RecordBytes.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -69,11 +70,8 @@ namespace {
 
 TEST(WatchLockTest, TheFirstScanOfALargeFileReadsWithoutTheLock) {
     leavemsg::testing::ScratchFolder folder;
-    leavemsg::MessageRecord record;
-    record.sender = std::string("Visitor").append(9, ' ');
-    record.dateText = "04/12/93";
-    record.timeText = "0915";
-    for (auto& line : record.lines) line = std::string(67, 'x');
+    const leavemsg::MessageRecord record =
+        leavemsg::testing::deskRecord("Visitor", "04/12/93", "0915", std::vector<std::string>(7, std::string(67, 'x')));
     std::string file;
     for (int k = 0; k < 3000; ++k) file += leavemsg::MessageFile::recordBytes(record);
     folder.write("MESSAGE.TXT", file);
