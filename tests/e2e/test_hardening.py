@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-from tmuxdriver import LEAVEMSG, LEAVEMSG_ADMIN, MENU, ProgramTest, plain_splash
+from tmuxdriver import LEAVEMSG, LEAVEMSG_ADMIN, ProgramTest, plain_splash
 
 SECRET = "Sesame 42"
 REFUSAL = "Invalid Password, Press ENTER"
@@ -78,11 +78,7 @@ class HardeningTest(ProgramTest):
         self.assertIn("3 wrong passwords", self.admin("failures").stdout)
 
         # The right password opens the menu and ends the run.
-        s.literal("M")
-        s.wait_for(lambda r: "Enter your Password:" in r[18], what="the password prompt")
-        s.literal(SECRET)
-        s.keys("Enter")
-        s.wait_for(lambda r: MENU in r[16], what="the private menu")
+        s.open_private_menu(SECRET)
         self.assertEqual(self.admin("failures").stdout,
                          "No wrong passwords at the desk since the last right one.\n")
 

@@ -9,7 +9,7 @@ import subprocess
 import time
 import unittest
 
-from tmuxdriver import BUILD_DIR, LEAVEMSG_ADMIN, MENU, ProgramTest, record_bytes, wait_until
+from tmuxdriver import BUILD_DIR, LEAVEMSG_ADMIN, ProgramTest, record_bytes, wait_until
 from test_owner import SECRET
 
 APPEND_MESSAGES = os.path.abspath(os.path.join(BUILD_DIR, "tests", "append_messages"))
@@ -22,11 +22,7 @@ class RecordsTest(ProgramTest):
         self.write("PW.TXT", '"%s"\r\n' % SECRET)
 
     def login(self, s):
-        s.literal("M")
-        s.wait_for(lambda r: "Enter your Password:" in r[18], what="the password prompt")
-        s.literal(SECRET)
-        s.keys("Enter")
-        return s.wait_for(lambda r: MENU in r[16], what="the private menu")
+        return s.open_private_menu(SECRET)
 
     def leave_message(self, s, sender, line):
         s.leave_message(sender, line)

@@ -116,11 +116,7 @@ class RemoteTest(ProgramTest):
         return confirmed
 
     def delete_all_at_the_desk_and_start_over(self, s):
-        s.literal("M")
-        s.wait_for(lambda r: "Enter your Password:" in r[18], what="the password prompt")
-        s.literal(SECRET)
-        s.keys("Enter")
-        s.wait_for(lambda r: MENU in r[16], what="the private menu")
+        s.open_private_menu(SECRET)
         s.literal("D")
         s.wait_for_text("Are you Sure (Y/N)?")
         s.literal("Y")

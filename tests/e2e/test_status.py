@@ -10,7 +10,7 @@ import sys
 import time
 import unittest
 
-from tmuxdriver import LEAVEMSG, LEAVEMSG_ADMIN, MENU, ProgramTest, RED, YELLOW, plain_splash
+from tmuxdriver import LEAVEMSG, LEAVEMSG_ADMIN, ProgramTest, RED, YELLOW, plain_splash
 
 SECRET = "Sesame 42"
 
@@ -116,11 +116,7 @@ class StatusTest(ProgramTest):
         rows = s.wait_for(lambda r: "Number of Messages: 1" in r[20] and "Press L to leave a message" in r[16],
                           what="the message taken")
         self.assertTrue(rows[16][4:74].startswith(" Name: Ann Smith"))
-        s.literal("M")
-        s.wait_for(lambda r: "Enter your Password:" in r[18], what="the password prompt")
-        s.literal(SECRET)
-        s.keys("Enter")
-        s.wait_for(lambda r: MENU in r[16], what="the private menu")
+        s.open_private_menu(SECRET)
 
         # S asks at the desk, as designed.
         s.literal("S")

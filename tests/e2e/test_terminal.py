@@ -229,11 +229,7 @@ class TerminalTest(ProgramTest):
     def test_quitting_clears_the_screen_on_the_linux_console(self):
         self.write("PW.TXT", '"Sesame"\r\n')
         s = self.start_at_main_screen_as("linux")
-        s.literal("M")
-        s.wait_for(lambda r: "Enter your Password:" in r[18], what="the password prompt")
-        s.literal("Sesame")
-        s.keys("Enter")
-        s.wait_for(lambda r: "<Q>uit" in r[16], what="the private menu")
+        s.open_private_menu("Sesame")
         s.literal("Q")
         s.wait_for_text("WARNING!!!!,")
         s.literal("Y")

@@ -238,6 +238,14 @@ class Session:
     def shown(self):
         return "screen was:\n" + "\n".join(self.rows())
 
+    def open_private_menu(self, password):
+        """As the owner: M, the password and Enter; returns the rows once the menu shows."""
+        self.literal("M")
+        self.wait_for(lambda r: "Enter your Password:" in r[18], what="the password prompt")
+        self.literal(password)
+        self.keys("Enter")
+        return self.wait_for(lambda r: MENU in r[16], what="the private menu")
+
     def leave_message(self, sender, line=""):
         """As a visitor: L, the sender and one message line, the other fields empty, then Y at
         the question. Returns once the Y is sent."""

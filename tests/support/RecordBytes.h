@@ -48,4 +48,11 @@ inline std::string messageRecord(std::string_view sender, std::string_view date,
     return bytes;
 }
 
+// A record's ten texts in the file's order, so a failed check shows them.
+inline std::vector<std::string> textsOf(const MessageRecord& record) {
+    std::vector<std::string> texts{record.sender, record.dateText, record.timeText};
+    texts.insert(texts.end(), record.lines.begin(), record.lines.end());
+    return texts;
+}
+
 }  // namespace leavemsg::testing

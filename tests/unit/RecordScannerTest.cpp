@@ -29,11 +29,7 @@ namespace {
 // A record's ten texts, so a failed check shows them.
 using Texts = std::vector<std::string>;
 
-Texts textsOf(const MessageRecord& record) {
-    Texts texts{record.sender, record.dateText, record.timeText};
-    texts.insert(texts.end(), record.lines.begin(), record.lines.end());
-    return texts;
-}
+using leavemsg::testing::textsOf;
 
 MessageRecord deskMessage(int number, int filledLines) {
     std::vector<std::string> lines;

@@ -14,6 +14,7 @@
 #include "files/MessageFile.h"
 #include "files/RecordScanner.h"
 #include "support/CaseNames.h"
+#include "support/RecordBytes.h"
 
 using namespace leavemsg;
 using namespace std::string_literals;
@@ -22,11 +23,7 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-Texts textsOf(const MessageRecord& record) {
-    Texts texts{record.sender, record.dateText, record.timeText};
-    texts.insert(texts.end(), record.lines.begin(), record.lines.end());
-    return texts;
-}
+using leavemsg::testing::textsOf;
 
 // The reading rules as written, byte by byte: the model the scanner is held to.
 class ModelReader {
