@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "files/MessageFile.h"
+#include "support/RecordBytes.h"
 
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 4) {
@@ -23,12 +24,8 @@ int main(int argc, char** argv) {
         const long count = std::stol(argv[2]);
         const std::chrono::milliseconds pause(argc == 4 ? std::stol(argv[3]) : 0);
         for (long number = first; number < first + count; ++number) {
-            leavemsg::MessageRecord record;
-            record.sender = ("Visitor " + std::to_string(number)).append(16, ' ').substr(0, 16);
-            record.dateText = "04/12/93";
-            record.timeText = "0915";
-            record.lines[0] = ("message " + std::to_string(number)).append(67, ' ').substr(0, 67);
-            leavemsg::MessageFile::appendRecord(record);
+            leavemsg::MessageFile::appendRecord(leavemsg::testing::deskRecord(
+                "Visitor " + std::to_string(number), "04/12/93", "0915", {"message " + std::to_string(number)}));
             std::this_thread::sleep_for(pause);
         }
     } catch (const std::exception& error) {
