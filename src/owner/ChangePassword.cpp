@@ -27,7 +27,7 @@ State runChangePassword(Session& session) {
         if (newPassword.text().empty()) {
             // Enter alone would open the menu to anyone: the old password stays.
             console.beep();
-            return State::PrivateMenuLine;
+            return State::DrawMenuLine;
         }
         try {
             PasswordFile::storePassword(newPassword.text(), PasswordFileName);
@@ -38,7 +38,7 @@ State runChangePassword(Session& session) {
             if (failure.reason() != FileFailure::Reason::NotFlushed) throw;
         }
     }
-    return State::PrivateMenuLine;
+    return State::DrawMenuLine;
 }
 
 }  // namespace leavemsg

@@ -16,7 +16,7 @@ namespace {
 State showNothingToDelete(Session& session) {
     showAreaMessageUntilKey(session, "There are no Messages to Delete, Press Enter..");
     blankMessageArea(session.console);
-    return State::PrivateMenuLine;
+    return State::DrawMenuLine;
 }
 
 }  // namespace
@@ -34,9 +34,9 @@ State runDeleteConfirm(Session& session) {
         if (keyIs(key, KeyCode::of('Y'))) {
             if (!deleteStoredMessages()) return showNothingToDelete(session);
             session.run.messageCount = 0;
-            return State::PrivateMenuCount;
+            return State::DrawMenuCount;
         }
-        if (keyIs(key, KeyCode::of('N'))) return State::PrivateMenuCount;
+        if (keyIs(key, KeyCode::of('N'))) return State::DrawMenuCount;
         console.beep();
     }
 }

@@ -78,7 +78,7 @@ State runMessageReader(Session& session) {
 
     showAreaMessageUntilKey(session, "No More Messages, Press ENTER to Continue.....");
     blankMessageArea(console);
-    return State::PrivateMenuLine;
+    return State::DrawMenuLine;
 }
 
 }  // namespace leavemsg

@@ -7,9 +7,9 @@ namespace leavemsg {
 State runPasswordPrompt(Session& session);
 State runChangePassword(Session& session);
 // The private menu's three entries.
-State runPrivateMenuWholeMenu(Session& session);
-State runPrivateMenuCount(Session& session);
-State runPrivateMenuLine(Session& session);
+State runDrawMenuWhole(Session& session);
+State runDrawMenuCount(Session& session);
+State runDrawMenuLine(Session& session);
 // The menu's key loop: a command letter hands on to its command; others beep.
 State runPrivateMenuKeys(Session& session);
 State runMessageReader(Session& session);

@@ -101,7 +101,7 @@ State runPasswordPrompt(Session& session) {
     }
     if (matches) {
         forgetWrongPasswords(session);
-        return State::PrivateMenuWholeMenu;
+        return State::DrawMenuWhole;
     }
 
     const std::chrono::milliseconds wait = recordWrongPassword(session);

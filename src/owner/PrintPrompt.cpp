@@ -20,7 +20,7 @@ State runPrintPrompt(Session& session) {
     console.beep();
     console.writeLine(padded("  Press SHIFT - PRTSC", MenuLineWidth));
     console.pause(PrintPromptPause);
-    return State::PrivateMenuLine;
+    return State::DrawMenuLine;
 }
 
 }  // namespace leavemsg

@@ -50,7 +50,7 @@ State runPrivateMenuKeys(Session& session) {
     }
 }
 
-State runPrivateMenuWholeMenu(Session& session) {
+State runDrawMenuWhole(Session& session) {
     Console& console = session.console;
     // Both ways in (a matching password, N at the quit warning) arrive in these colours.
     setPen(console, Pen::Label);
@@ -59,19 +59,19 @@ State runPrivateMenuWholeMenu(Session& session) {
     writeAt(console, MessageCountRow, MenuAreaColumn,
             padded(blanks(MessageCountLabelColumn - MenuAreaColumn) + std::string(MessageCountLabel), MenuAreaWidth));
     writeAt(console, MenuAreaLastRow, MenuAreaColumn, blanks(MenuAreaWidth));
-    return State::PrivateMenuCount;
+    return State::DrawMenuCount;
 }
 
-State runPrivateMenuCount(Session& session) {
+State runDrawMenuCount(Session& session) {
     Console& console = session.console;
     console.moveCursor(MessageCountRow, MessageCountColumn);
     console.setColors(colour::Yellow);
     console.writeNumber(session.run.messageCount);
     setPen(console, Pen::Label);
-    return State::PrivateMenuLine;
+    return State::DrawMenuLine;
 }
 
-State runPrivateMenuLine(Session& session) {
+State runDrawMenuLine(Session& session) {
     Console& console = session.console;
     writeAt(console, Pen::Label, MenuLineRow, MenuAreaColumn, MenuLine);
     setPen(console, Pen::FrameValue);

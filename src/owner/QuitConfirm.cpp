@@ -23,7 +23,7 @@ State runQuitConfirm(Session& session) {
             deleteStoredMessages();
             return State::ExitSequence;
         }
-        if (keyIs(key, KeyCode::of('N'))) return State::PrivateMenuWholeMenu;
+        if (keyIs(key, KeyCode::of('N'))) return State::DrawMenuWhole;
         console.beep();  // the warning stays as it is
     }
 }

@@ -12,22 +12,24 @@ struct RunState;
 
 // The screens of the program. Each is one function that draws, polls and
 // returns the state to go to next; the table in shell/StateTable.cpp names
-// the function of each and the states it may lead to.
+// the function of each, the states it may lead to and why. A Draw... state
+// only draws a part of a screen and hands on at once.
 enum class State {
     StartupScreen,
     MissingImageScreen,
     RestartPoint,
     RestartPointAtStart,
-    IdleScreenFullDraw,
-    IdleScreenPanelRedraw,
+    DrawIdleFrame,
+    DrawIdlePanel,
+    StatusEntry,
     IdleLoop,
     MessageEntry,
     EntryConfirm,
     PostMessageIdle,
     PasswordPrompt,
-    PrivateMenuWholeMenu,
-    PrivateMenuCount,
-    PrivateMenuLine,
+    DrawMenuWhole,
+    DrawMenuCount,
+    DrawMenuLine,
     PrivateMenuKeys,
     MessageReader,
     DeleteConfirm,

@@ -87,7 +87,7 @@ bool readStatusText(Session& session, std::string& into) {
 // The owner types the panel: name, location, then the departure time is
 // stamped and the count shown, then return time and reachable place. False
 // when a status set with the owner's tool ended it, so no one else types on.
-bool runStatusEntry(Session& session) {
+bool typeStatusPanel(Session& session) {
     Console& console = session.console;
     OwnerStatus& status = session.run.ownerStatus;
     namespace panel = StatusPanel;
@@ -117,17 +117,28 @@ void clearBelowTheFrame(Console& console) {
     }
 }
 
+// The end of the idle screen: the count when it is due, and the date.
+void showCountAndDate(Session& session) {
+    Console& console = session.console;
+    if (std::exchange(session.run.countDue, false)) {
+        console.moveCursor(MessageCountRow, MessageCountColumn);
+        console.writeNumber(session.run.messageCount);
+    }
+    writeAt(console, Pen::FrameValue, DateRow, DateColumn, session.run.dateText);
+    console.setCursorVisible(false);
+}
+
 }  // namespace
 
-State runIdleScreenFullDraw(Session& session) {
+State runDrawIdleFrame(Session& session) {
     Console& console = session.console;
     for (std::size_t i = 0; i < MainFrameRows.size(); ++i) {
         writeAt(console, MainFrameTopRow + static_cast<int>(i), MainFrameColumn, MainFrameRows[i]);
     }
-    return State::IdleScreenPanelRedraw;
+    return State::DrawIdlePanel;
 }
 
-State runIdleScreenPanelRedraw(Session& session) {
+State runDrawIdlePanel(Session& session) {
     Console& console = session.console;
     // A status set with the owner's tool while another screen was up shows now.
     takeStatusChange(session);
@@ -144,23 +155,21 @@ State runIdleScreenPanelRedraw(Session& session) {
         writeAt(console, value.row, value.column, session.run.ownerStatus.*value.member);
     }
     // A status set with the owner's tool is never asked for, even with an empty name.
-    if (session.run.ownerStatus.ownerName.empty() && !session.run.ownerStatus.preset) {
-        if (!runStatusEntry(session)) {
-            // The status came from the tool while the entry waited: the panel
-            // is drawn again with it, and with the count the entry would show.
-            clearBelowTheFrame(console);
-            session.run.countDue = true;
-            return State::IdleScreenPanelRedraw;
-        }
-    } else {
-        console.setCursorVisible(false);
-    }
-    if (std::exchange(session.run.countDue, false)) {
-        console.moveCursor(MessageCountRow, MessageCountColumn);
-        console.writeNumber(session.run.messageCount);
-    }
-    writeAt(console, Pen::FrameValue, DateRow, DateColumn, session.run.dateText);
+    if (session.run.ownerStatus.ownerName.empty() && !session.run.ownerStatus.preset) return State::StatusEntry;
     console.setCursorVisible(false);
+    showCountAndDate(session);
+    return State::IdleLoop;
+}
+
+State runStatusEntry(Session& session) {
+    if (!typeStatusPanel(session)) {
+        // The status came from the tool while the entry waited: the panel
+        // is drawn again with it, and with the count the entry would show.
+        clearBelowTheFrame(session.console);
+        session.run.countDue = true;
+        return State::DrawIdlePanel;
+    }
+    showCountAndDate(session);
     return State::IdleLoop;
 }
 

@@ -17,8 +17,11 @@ extern const std::array<std::string, 5> StatusPanelTexts;
 // The credit line at row 2, column 30: the program's name and version.
 extern const std::string CreditLine;
 
-State runIdleScreenFullDraw(Session& session);
-State runIdleScreenPanelRedraw(Session& session);
+// The idle screen in three steps: the frame, the status panel, and the
+// owner typing the panel when no status is set.
+State runDrawIdleFrame(Session& session);
+State runDrawIdlePanel(Session& session);
+State runStatusEntry(Session& session);
 // Waits for L or M with the clock running; other keys beep.
 State runIdleLoop(Session& session);
 

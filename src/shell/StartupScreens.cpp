@@ -51,7 +51,7 @@ State runRestartPoint(Session& session) {
     // The owner's start over asks for the status at the desk, and what is
     // typed there stands until the status file changes again.
     forgetStatusChanges(session);
-    return State::IdleScreenFullDraw;
+    return State::DrawIdleFrame;
 }
 
 State runRestartPointAtStart(Session& session) {

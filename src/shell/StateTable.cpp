@@ -15,33 +15,61 @@ namespace {
 
 using enum State;
 
-// The whole flow of the program: every screen, the function that runs it and
-// the states it may hand on to. A file failure that no screen handles leaves
-// any of them for the failure stop (see Program.cpp).
+// The whole flow of the program: every state, the function that runs it, the
+// states it may hand on to and why, and what it does with a file failure.
+// A Draw... state only draws its part of a screen and hands on at once; a
+// file failure that no state tells ends any of them at the failure stop.
+constexpr std::string_view StatusNotTaken = "an unreadable status file: the journal, the panel as it was";
+
 constexpr std::array<StateRow, ScreenStateCount> StateTable = {{
-    {StartupScreen, "StartupScreen", runStartupScreen, {RestartPointAtStart, MissingImageScreen}},
-    {MissingImageScreen, "MissingImageScreen", runMissingImageScreen, {ExitSequence}},
-    {RestartPoint, "RestartPoint", runRestartPoint, {IdleScreenFullDraw}},
-    {RestartPointAtStart, "RestartPointAtStart", runRestartPointAtStart, {IdleScreenFullDraw}},
-    {IdleScreenFullDraw, "IdleScreenFullDraw", runIdleScreenFullDraw, {IdleScreenPanelRedraw}},
-    // Again when a status set with the owner's tool ends the status entry.
-    {IdleScreenPanelRedraw, "IdleScreenPanelRedraw", runIdleScreenPanelRedraw, {IdleLoop, IdleScreenPanelRedraw}},
-    {IdleLoop, "IdleLoop", runIdleLoop, {MessageEntry, PasswordPrompt}},
-    {MessageEntry, "MessageEntry", runMessageEntry, {EntryConfirm, IdleScreenPanelRedraw}},
-    {EntryConfirm, "EntryConfirm", runEntryConfirm, {PostMessageIdle, IdleScreenPanelRedraw}},
-    {PostMessageIdle, "PostMessageIdle", runPostMessageIdle, {MessageEntry, PasswordPrompt}},
-    {PasswordPrompt, "PasswordPrompt", runPasswordPrompt, {PrivateMenuWholeMenu, PostMessageIdle}},
-    {PrivateMenuWholeMenu, "PrivateMenuWholeMenu", runPrivateMenuWholeMenu, {PrivateMenuCount}},
-    {PrivateMenuCount, "PrivateMenuCount", runPrivateMenuCount, {PrivateMenuLine}},
-    {PrivateMenuLine, "PrivateMenuLine", runPrivateMenuLine, {PrivateMenuKeys}},
+    {StartupScreen, "StartupScreen", runStartupScreen,
+     {{RestartPointAtStart, "the splash shown"}, {MissingImageScreen, "no splash image"}},
+     {"MESSAGE.TXT cannot be written", "no splash image: its own screen"}},
+    {MissingImageScreen, "MissingImageScreen", runMissingImageScreen, {{ExitSequence, "Enter"}}, {}},
+    {RestartPoint, "RestartPoint", runRestartPoint, {{DrawIdleFrame, "always"}}, {}},
+    {RestartPointAtStart, "RestartPointAtStart", runRestartPointAtStart, {{DrawIdleFrame, "always"}},
+     {"", "an unreadable status file: the journal, the status typed at the desk"}},
+    {DrawIdleFrame, "DrawIdleFrame", runDrawIdleFrame, {{DrawIdlePanel, "always"}}, {}},
+    {DrawIdlePanel, "DrawIdlePanel", runDrawIdlePanel,
+     {{IdleLoop, "a status is set"}, {StatusEntry, "no status: the owner types it"}}, {"", StatusNotTaken}},
+    {StatusEntry, "StatusEntry", runStatusEntry,
+     {{IdleLoop, "the four texts typed"}, {DrawIdlePanel, "a status set with the owner's tool meanwhile"}},
+     {"", StatusNotTaken}},
+    {IdleLoop, "IdleLoop", runIdleLoop, {{MessageEntry, "L or l"}, {PasswordPrompt, "M or m"}}, {"", StatusNotTaken}},
+    {MessageEntry, "MessageEntry", runMessageEntry,
+     {{EntryConfirm, "the form filled in"}, {DrawIdlePanel, "the form cancelled"}}, {}},
+    {EntryConfirm, "EntryConfirm", runEntryConfirm,
+     {{PostMessageIdle, "Y or y: the message stored"}, {DrawIdlePanel, "N or n"}},
+     {"MESSAGE.TXT cannot be appended to", "a torn record repaired: the journal"}},
+    {PostMessageIdle, "PostMessageIdle", runPostMessageIdle,
+     {{MessageEntry, "L or l"}, {PasswordPrompt, "any other key"}}, {"", StatusNotTaken}},
+    {PasswordPrompt, "PasswordPrompt", runPasswordPrompt,
+     {{DrawMenuWhole, "the password matches"}, {PostMessageIdle, "a wrong password, after its wait and Enter"}},
+     {"PW.TXT cannot be read", "the wrong-password record not kept: the journal"}},
+    {DrawMenuWhole, "DrawMenuWhole", runDrawMenuWhole, {{DrawMenuCount, "always"}}, {}},
+    {DrawMenuCount, "DrawMenuCount", runDrawMenuCount, {{DrawMenuLine, "always"}}, {}},
+    {DrawMenuLine, "DrawMenuLine", runDrawMenuLine, {{PrivateMenuKeys, "always"}}, {}},
     {PrivateMenuKeys, "PrivateMenuKeys", runPrivateMenuKeys,
-     {MessageReader, DeleteConfirm, PrintPrompt, ChangePassword, RestartPoint, QuitConfirm}},
-    {MessageReader, "MessageReader", runMessageReader, {PrivateMenuLine}},
-    {DeleteConfirm, "DeleteConfirm", runDeleteConfirm, {PrivateMenuCount, PrivateMenuLine}},
-    {PrintPrompt, "PrintPrompt", runPrintPrompt, {PrivateMenuLine}},
-    {ChangePassword, "ChangePassword", runChangePassword, {PrivateMenuLine}},
-    {QuitConfirm, "QuitConfirm", runQuitConfirm, {ExitSequence, PrivateMenuWholeMenu}},
-    {ExitSequence, "ExitSequence", runExitSequence, {Ended}},
+     {{MessageReader, "R or r"},
+      {DeleteConfirm, "D or d"},
+      {PrintPrompt, "P or p"},
+      {ChangePassword, "C or c"},
+      {RestartPoint, "S or s"},
+      {QuitConfirm, "Q or q"}},
+     {}},
+    {MessageReader, "MessageReader", runMessageReader, {{DrawMenuLine, "Enter after the last message"}},
+     {"", "MESSAGE.TXT unreadable: the reading ends, \"No More Messages\""}},
+    {DeleteConfirm, "DeleteConfirm", runDeleteConfirm,
+     {{DrawMenuCount, "Y or y: the messages deleted; N or n"}, {DrawMenuLine, "Y or y with no messages, then Enter"}},
+     {"MESSAGE.TXT cannot be deleted", "no MESSAGE.TXT: \"There are no Messages to Delete\""}},
+    {PrintPrompt, "PrintPrompt", runPrintPrompt, {{DrawMenuLine, "after its pause"}}, {}},
+    {ChangePassword, "ChangePassword", runChangePassword,
+     {{DrawMenuLine, "the new password stored, or Enter alone"}},
+     {"PW.TXT cannot be replaced", "only the folder's flush failed: the new password is in force"}},
+    {QuitConfirm, "QuitConfirm", runQuitConfirm,
+     {{ExitSequence, "Y or y: the messages deleted"}, {DrawMenuWhole, "N or n"}},
+     {"MESSAGE.TXT cannot be deleted", ""}},
+    {ExitSequence, "ExitSequence", runExitSequence, {{Ended, "always"}}, {}},
 }};
 
 constexpr bool everyStateHasItsRow() {
@@ -63,7 +91,7 @@ const StateRow& stateRow(State state) {
 State runState(Session& session, State state) {
     const StateRow& row = stateRow(state);
     const State next = row.run(session);
-    if (!row.leadsTo.contains(next)) {
+    if (!row.edges.leadTo(next)) {
         const auto nextIndex = static_cast<std::size_t>(next);
         const std::string nextName =
             nextIndex < StateTable.size() ? std::string(StateTable[nextIndex].name) : "Ended";

@@ -1,31 +1,59 @@
 #pragma once
 
-#include <cstdint>
+#include <array>
+#include <cstddef>
 #include <initializer_list>
+#include <stdexcept>
 #include <string_view>
 
 #include "screens/State.h"
 
 namespace leavemsg {
 
-// A set of states, as a row of the table lists where its screen may lead.
-class StateSet {
+// One way out of a state: the state it leads to and the key or outcome that takes it.
+struct Edge {
+    State to{};
+    std::string_view when;
+};
+
+// The ways out of one state, in the table's order.
+class Edges {
 public:
-    constexpr StateSet(std::initializer_list<State> states) {
-        for (State state : states) bits_ |= bitOf(state);
+    static constexpr std::size_t Most = 6;  // the private menu's six commands
+
+    constexpr Edges(std::initializer_list<Edge> edges) {
+        if (edges.size() > Most) throw std::logic_error("a row lists more edges than Edges::Most");
+        for (const Edge& edge : edges) edges_[count_++] = edge;
     }
-    constexpr bool contains(State state) const { return (bits_ & bitOf(state)) != 0; }
+    constexpr const Edge* begin() const { return edges_.data(); }
+    constexpr const Edge* end() const { return edges_.data() + count_; }
+    constexpr bool leadTo(State state) const {
+        for (const Edge& edge : *this) {
+            if (edge.to == state) return true;
+        }
+        return false;
+    }
 
 private:
-    static constexpr std::uint32_t bitOf(State state) { return std::uint32_t{1} << static_cast<unsigned>(state); }
-    std::uint32_t bits_ = 0;
+    std::array<Edge, Most> edges_{};
+    std::size_t count_ = 0;
+};
+
+// What a state does with a failure of the desk's files. `stops` are those
+// that end the desk at the failure stop (Program.cpp: the reason on screen,
+// any key, exit status 1); `goesOn` are those it tells, on screen or in the
+// journal, and goes on. Empty where the state meets none.
+struct FailurePolicy {
+    std::string_view stops;
+    std::string_view goesOn;
 };
 
 struct StateRow {
     State state;
     std::string_view name;
     StateFunction run;
-    StateSet leadsTo;
+    Edges edges;
+    FailurePolicy failures;
 };
 
 // The row of a screen state (any state but Ended).

@@ -56,7 +56,7 @@ State runMessageEntry(Session& session) {
 
     if (runFieldEntry(session) == EntryOutcome::Cancelled) {
         blankMessageArea(console);
-        return State::IdleScreenPanelRedraw;
+        return State::DrawIdlePanel;
     }
 
     writeAt(console, Pen::Label, EntryPromptRow, EntryPromptColumn, std::string(EntryPromptLength, ' '));
@@ -87,7 +87,7 @@ State runEntryConfirm(Session& session) {
         if (keyIs(key, KeyCode::of('N'))) {
             blankMessageArea(console);
             resetEntryForm(run);
-            return State::IdleScreenPanelRedraw;
+            return State::DrawIdlePanel;
         }
         console.beep();  // the question stays as it is
     }

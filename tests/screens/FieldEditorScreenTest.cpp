@@ -41,10 +41,10 @@ std::string expectedMessageRow(const std::string& line67) { return "║ " + line
 class EntryForm : public ScreenTest {
 protected:
     void SetUp() override {
-        ASSERT_EQ(runState(State::RestartPoint), State::IdleScreenFullDraw);
+        ASSERT_EQ(runState(State::RestartPoint), State::DrawIdleFrame);
         run.ownerStatus = {"Ann", "Lab 2", "0907", "3pm", "ext 42"};
         terminal.pushKey("L");
-        ASSERT_EQ(runThrough(State::IdleScreenFullDraw, State::IdleLoop), State::MessageEntry);
+        ASSERT_EQ(runThrough(State::DrawIdleFrame, State::IdleLoop), State::MessageEntry);
         terminal.clearRecords();
     }
 
@@ -187,7 +187,7 @@ TEST_F(EntryForm, BackingUpFromField2ToField1AndCancelling) {
 
     // A further Backspace in the empty first field cancels the walk.
     pushAll(toField1Again + std::vector<Key>{Backspace});
-    ASSERT_EQ(runState(State::MessageEntry), State::IdleScreenPanelRedraw);
+    ASSERT_EQ(runState(State::MessageEntry), State::DrawIdlePanel);
     EXPECT_EQ(run.entryFields[0], "");
     EXPECT_EQ(run.entryFieldNumber, 1);
     EXPECT_EQ(run.messageCount, 0);
@@ -219,7 +219,7 @@ TEST_F(EntryForm, AFieldBackedUpToMustBeTypedAgain) {
 TEST_F(EntryForm, BackspaceInTheEmptyFirstFieldCancelsWhateverTheFieldsHeld) {
     run.entryFields.fill("earlier");
     terminal.pushKey(Backspace);
-    EXPECT_EQ(runState(State::MessageEntry), State::IdleScreenPanelRedraw);
+    EXPECT_EQ(runState(State::MessageEntry), State::DrawIdlePanel);
     EXPECT_EQ(terminal.tones().size(), 0u);
     EXPECT_EQ(terminal.beeps(), 0);
 }

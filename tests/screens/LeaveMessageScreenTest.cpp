@@ -21,10 +21,10 @@ protected:
 
     void SetUp() override {
         clock.set(Morning);
-        ASSERT_EQ(runState(State::RestartPoint), State::IdleScreenFullDraw);
+        ASSERT_EQ(runState(State::RestartPoint), State::DrawIdleFrame);
         run.ownerStatus = {"Ann", "Lab 2", "0915", "3pm", "ext 42"};
         terminal.pushKey("L");
-        ASSERT_EQ(runThrough(State::IdleScreenFullDraw, State::IdleLoop), State::MessageEntry);
+        ASSERT_EQ(runThrough(State::DrawIdleFrame, State::IdleLoop), State::MessageEntry);
         terminal.clearRecords();
     }
 
@@ -103,7 +103,7 @@ TEST_F(LeaveMessage, NoStoresNothingAndBlanksTheMessageArea) {
         SCOPED_TRACE("answer " + answer);
         fillForm("Front desk", "Parcel arrived");
         terminal.pushKey(answer);
-        ASSERT_EQ(runState(State::EntryConfirm), State::IdleScreenPanelRedraw);
+        ASSERT_EQ(runState(State::EntryConfirm), State::DrawIdlePanel);
         EXPECT_FALSE(folder.exists("MESSAGE.TXT"));
         EXPECT_EQ(run.messageCount, 0);
         EXPECT_EQ(run.entryFieldNumber, 1);
@@ -163,10 +163,10 @@ TEST_F(LeaveMessage, AMessageCarriesTheTimeItsFormWasOpened) {
 TEST_F(LeaveMessage, AFormOpenedAfterMidnightCarriesTheNewDay) {
     // A desk started a second before midnight, and a form opened just after it.
     clock.set({1993, 4, 12, 23, 59, 59});
-    ASSERT_EQ(runState(State::RestartPoint), State::IdleScreenFullDraw);
+    ASSERT_EQ(runState(State::RestartPoint), State::DrawIdleFrame);
     run.ownerStatus = {"Ann", "Lab 2", "2359", "3pm", "ext 42"};
     terminal.pushKey("L");
-    ASSERT_EQ(runThrough(State::IdleScreenFullDraw, State::IdleLoop), State::MessageEntry);
+    ASSERT_EQ(runThrough(State::DrawIdleFrame, State::IdleLoop), State::MessageEntry);
     EXPECT_EQ(row(4, 13, 20), "04/12/93");
 
     clock.set({1993, 4, 13, 0, 0, 1});
@@ -260,7 +260,7 @@ TEST_F(LeaveMessage, ACancelLeavesTheExclamationMarkAndNoLeavesTheQuestionMarkAt
         EXPECT_FALSE(folder.exists("MESSAGE.TXT"));
         expectMessageAreaBlank();
         terminal.pushKey("L");
-        ASSERT_EQ(runThrough(State::IdleScreenPanelRedraw, State::IdleLoop), State::MessageEntry);
+        ASSERT_EQ(runThrough(State::DrawIdlePanel, State::IdleLoop), State::MessageEntry);
     }
 }
 

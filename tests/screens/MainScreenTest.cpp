@@ -30,7 +30,7 @@ const std::vector<std::string> ExpectedPanel = {
 
 class MainScreen : public ScreenTest {
 protected:
-    void SetUp() override { ASSERT_EQ(runState(State::RestartPoint), State::IdleScreenFullDraw); }
+    void SetUp() override { ASSERT_EQ(runState(State::RestartPoint), State::DrawIdleFrame); }
 
     void typeStatus(const std::string& name, const std::string& location, const std::string& back,
                     const std::string& reached) {
@@ -44,7 +44,7 @@ protected:
 TEST_F(MainScreen, FullDrawShowsFramePanelDateAndClock) {
     typeStatus("Ann", "Lab 2", "3pm", "ext 42");
     terminal.pushIdlePolls(1);
-    EXPECT_EQ(runThrough(State::IdleScreenFullDraw, State::IdleLoop), std::nullopt);
+    EXPECT_EQ(runThrough(State::DrawIdleFrame, State::IdleLoop), std::nullopt);
 
     for (int r = 3; r <= 16; ++r) {
         std::string expected = ExpectedFrame[r - 3];
@@ -87,7 +87,7 @@ TEST_F(MainScreen, FullDrawShowsFramePanelDateAndClock) {
 TEST_F(MainScreen, StatusEntryAsksNameAndLocationBeforeStampingTheDeparture) {
     // While the name and location are asked, the panel shows its labels only.
     terminal.pushKey("\r");
-    EXPECT_EQ(runThrough(State::IdleScreenFullDraw, State::IdleLoop), std::nullopt);
+    EXPECT_EQ(runThrough(State::DrawIdleFrame, State::IdleLoop), std::nullopt);
     for (int r = 17; r <= 21; ++r) EXPECT_EQ(row(r, 5, 74), ExpectedPanel[r - 17]) << "row " << r;
     EXPECT_TRUE(console.cursor().visible);
 
@@ -96,7 +96,7 @@ TEST_F(MainScreen, StatusEntryAsksNameAndLocationBeforeStampingTheDeparture) {
     terminal.pushKey("\r");
     terminal.type("Lab");
     terminal.pushKey("\r");
-    EXPECT_EQ(runThrough(State::IdleScreenPanelRedraw, State::IdleLoop), std::nullopt);
+    EXPECT_EQ(runThrough(State::DrawIdlePanel, State::IdleLoop), std::nullopt);
     EXPECT_EQ(row(19, 19, 22), "0907");
     EXPECT_EQ(row(21, 69, 71), " 0 ");
     EXPECT_EQ(row(20, 5, 74), ExpectedPanel[3]);
@@ -108,14 +108,14 @@ TEST_F(MainScreen, StatusEntryAsksNameAndLocationBeforeStampingTheDeparture) {
 TEST_F(MainScreen, AnEmptyNameRunsStatusEntryAgainAtTheNextPanelDraw) {
     typeStatus("", "Lab", "3pm", "ext 1");
     terminal.pushKey("L");
-    EXPECT_EQ(runThrough(State::IdleScreenFullDraw, State::IdleLoop), State::MessageEntry);
+    EXPECT_EQ(runThrough(State::DrawIdleFrame, State::IdleLoop), State::MessageEntry);
     EXPECT_EQ(run.ownerStatus.ownerLocation, "Lab");
 
     clock.set({2001, 3, 5, 10, 30, 0});
     run.timeText = "1030";  // as a newer entry form would have left it
     typeStatus("Bo", "Hall", "4pm", "ext 2");
     terminal.pushKey("m");
-    EXPECT_EQ(runThrough(State::IdleScreenPanelRedraw, State::IdleLoop), State::PasswordPrompt);
+    EXPECT_EQ(runThrough(State::DrawIdlePanel, State::IdleLoop), State::PasswordPrompt);
     EXPECT_EQ(run.ownerStatus.ownerName, "Bo");
     EXPECT_EQ(run.ownerStatus.ownerLocation, "Hall");
     EXPECT_EQ(run.ownerStatus.departedAt, "1030");
@@ -126,7 +126,7 @@ TEST_F(MainScreen, PanelRedrawWithANameSkipsStatusEntryAndLeavesTheCountBlank) {
     run.ownerStatus = {"Ann", "Lab", "0907", "3pm", "ext 42"};
     run.messageCount = 3;
     terminal.pushIdlePolls(1);
-    EXPECT_EQ(runThrough(State::IdleScreenPanelRedraw, State::IdleLoop), std::nullopt);
+    EXPECT_EQ(runThrough(State::DrawIdlePanel, State::IdleLoop), std::nullopt);
     EXPECT_EQ(row(21, 69, 74), blanks(6));
     EXPECT_EQ(row(19, 5, 74), " Departed at: 0907" + blanks(26) + "(Press M for private Menu)");
     EXPECT_FALSE(console.cursorVisible());
@@ -135,7 +135,7 @@ TEST_F(MainScreen, PanelRedrawWithANameSkipsStatusEntryAndLeavesTheCountBlank) {
 TEST_F(MainScreen, LongValuesCoverTheLabelsToTheirRight) {
     run.ownerStatus = {std::string(38, 'n'), "", "", "", std::string(26, 'r')};
     terminal.pushIdlePolls(1);
-    runThrough(State::IdleScreenPanelRedraw, State::IdleLoop);
+    runThrough(State::DrawIdlePanel, State::IdleLoop);
     EXPECT_EQ(row(17, 12, 74), std::string(38, 'n') + "ress L to leave a message");
     EXPECT_EQ(row(21, 25, 74), std::string(26, 'r') + "umber of Messages:" + blanks(6));
 }
@@ -159,7 +159,7 @@ TEST_F(MainScreen, IdleLoopKeys) {
         ASSERT_FALSE(c.key.empty());
         terminal.clearRecords();
         terminal.pushKey(c.key);
-        const auto next = runThrough(State::IdleScreenPanelRedraw, State::IdleLoop);
+        const auto next = runThrough(State::DrawIdlePanel, State::IdleLoop);
         EXPECT_EQ(next, c.next) << "key code " << int(static_cast<unsigned char>(c.key.back()));
         EXPECT_EQ(terminal.beeps(), c.next ? 0 : 1);
     }
@@ -168,11 +168,11 @@ TEST_F(MainScreen, IdleLoopKeys) {
 TEST_F(MainScreen, ClockIsRewrittenOnEveryPassIncludingTheOneThatBringsTheKey) {
     run.ownerStatus.ownerName = "Ann";
     terminal.pushIdlePolls(1);
-    EXPECT_EQ(runThrough(State::IdleScreenPanelRedraw, State::IdleLoop), std::nullopt);
+    EXPECT_EQ(runThrough(State::DrawIdlePanel, State::IdleLoop), std::nullopt);
     EXPECT_EQ(row(4, 66, 73), "09:07:05");
     clock.set({2001, 3, 5, 23, 59, 58});
     terminal.pushKey("L");
-    EXPECT_EQ(runThrough(State::IdleScreenPanelRedraw, State::IdleLoop), State::MessageEntry);
+    EXPECT_EQ(runThrough(State::DrawIdlePanel, State::IdleLoop), State::MessageEntry);
     EXPECT_EQ(row(4, 66, 73), "23:59:58");
     EXPECT_EQ(row(4, 13, 20), "03/05/01");
 }

@@ -28,7 +28,7 @@ protected:
         terminal.clearRecords();
         terminal.pushKey("R");
         for (int i = 0; i < keysAfter; ++i) terminal.pushKey(i % 3 == 0 ? "x" : i % 3 == 1 ? "\r" : keys::extended(keys::ScanF1));
-        runSteps(State::PrivateMenuLine);
+        runSteps(State::DrawMenuLine);
     }
 
     void expectRecordShown(int n) {
@@ -71,7 +71,7 @@ TEST_F(MessageReader, NoRecordsGoesStraightToTheEndMessage) {
 
         readWithKeys(1);
         expectBackAtTheMenuLine();
-        EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::MessageReader, State::PrivateMenuLine,
+        EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::MessageReader, State::DrawMenuLine,
                                              State::PrivateMenuKeys}));
     }
 }
@@ -182,8 +182,8 @@ TEST_F(MessageReader, AtMostAHundredRecordsAReadingAndTheNextStartsAtTheFirst) {
     terminal.pushKey("R");
     for (int i = 0; i < 101; ++i) terminal.pushKey(" ");
     terminal.pushKey("r");
-    runSteps(State::PrivateMenuLine);
-    EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::MessageReader, State::PrivateMenuLine,
+    runSteps(State::DrawMenuLine);
+    EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::MessageReader, State::DrawMenuLine,
                                          State::PrivateMenuKeys, State::MessageReader}));
     EXPECT_EQ(row(7, 24, 39), "Sender 001      ");
     EXPECT_EQ(row(9, 7, 74), padTo("Message number 001", 68));

@@ -42,8 +42,8 @@ TEST_F(OwnerCommands, DeleteAndYesRemovesTheFileAndZeroesTheCount) {
     for (const Key yes : {"Y", "y"}) {
         run.messageCount = 3;
         folder.write("MESSAGE.TXT", numberedRecords(2));
-        runKeys(State::PrivateMenuLine, {"D", yes});
-        EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::DeleteConfirm, State::PrivateMenuCount, State::PrivateMenuLine, State::PrivateMenuKeys}));
+        runKeys(State::DrawMenuLine, {"D", yes});
+        EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::DeleteConfirm, State::DrawMenuCount, State::DrawMenuLine, State::PrivateMenuKeys}));
         EXPECT_FALSE(folder.exists("MESSAGE.TXT"));
         EXPECT_EQ(run.messageCount, 0);
         EXPECT_EQ(row(21, 4, 74), expectedCountRow("0"));
@@ -52,7 +52,7 @@ TEST_F(OwnerCommands, DeleteAndYesRemovesTheFileAndZeroesTheCount) {
     }
 
     // A reading after the deletion ends at once.
-    runKeys(State::PrivateMenuLine, {"R"});
+    runKeys(State::DrawMenuLine, {"R"});
     EXPECT_EQ(row(10, 16, 61), "No More Messages, Press ENTER to Continue.....");
 }
 
@@ -61,7 +61,7 @@ TEST_F(OwnerCommands, DeleteAsksOnRowSeventeenWithTheCursorHidden) {
     console.moveCursor(9, 7);
     console.writeText("a message being read");
     console.setCursorVisible(true);
-    runKeys(State::PrivateMenuLine, {"D"});
+    runKeys(State::DrawMenuLine, {"D"});
     EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::DeleteConfirm}));
     EXPECT_EQ(row(17, 4, 75), DeleteQuestion);
     EXPECT_TRUE(rowHasColors(console, 17, 4, 75, 15, 4));
@@ -73,8 +73,8 @@ TEST_F(OwnerCommands, DeleteAndNoKeepsTheFileAndRewritesTheCount) {
     const std::string file = numberedRecords(2);
     folder.write("MESSAGE.TXT", file);
     for (const Key no : {"N", "n"}) {
-        runKeys(State::PrivateMenuLine, {"d", no});
-        EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::DeleteConfirm, State::PrivateMenuCount, State::PrivateMenuLine, State::PrivateMenuKeys}));
+        runKeys(State::DrawMenuLine, {"d", no});
+        EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::DeleteConfirm, State::DrawMenuCount, State::DrawMenuLine, State::PrivateMenuKeys}));
         EXPECT_EQ(folder.read("MESSAGE.TXT"), file);
         EXPECT_EQ(run.messageCount, 3);
         EXPECT_EQ(row(21, 4, 74), expectedCountRow("3"));
@@ -85,7 +85,7 @@ TEST_F(OwnerCommands, DeleteAndNoKeepsTheFileAndRewritesTheCount) {
 
 TEST_F(OwnerCommands, DeleteRefusesOtherKeysWithTwoBeepsAndAsksAgain) {
     folder.write("MESSAGE.TXT", numberedRecords(1));
-    runKeys(State::PrivateMenuLine, {"D", "x"});
+    runKeys(State::DrawMenuLine, {"D", "x"});
     EXPECT_EQ(terminal.events(), (std::vector<std::string>{"beep", "beep", "beep"}));  // question, refusal, question
     EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::DeleteConfirm}));
     EXPECT_EQ(row(17, 4, 75), DeleteQuestion);
@@ -96,15 +96,15 @@ TEST_F(OwnerCommands, DeleteRefusesOtherKeysWithTwoBeepsAndAsksAgain) {
 }
 
 TEST_F(OwnerCommands, DeleteWithNothingToDeleteSaysSoAndKeepsTheCount) {
-    runKeys(State::PrivateMenuLine, {"D", "Y"});
+    runKeys(State::DrawMenuLine, {"D", "Y"});
     EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::DeleteConfirm}));
     EXPECT_EQ(row(10, 16, 61), NothingToDelete);
     EXPECT_TRUE(rowHasColors(console, 10, 16, 61, 30, 0));
     EXPECT_EQ(row(17, 4, 76), blanks(73));
     EXPECT_EQ(terminal.beeps(), 2);  // the question's and the message's
 
-    runKeys(State::PrivateMenuLine, {"D", "Y", "x"});
-    EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::DeleteConfirm, State::PrivateMenuLine, State::PrivateMenuKeys}));
+    runKeys(State::DrawMenuLine, {"D", "Y", "x"});
+    EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::DeleteConfirm, State::DrawMenuLine, State::PrivateMenuKeys}));
     EXPECT_EQ(row(10, 16, 61), blanks(46));
     EXPECT_EQ(row(17, 4, 75), ExpectedMenuLine);
     EXPECT_EQ(run.messageCount, 3);
@@ -112,8 +112,8 @@ TEST_F(OwnerCommands, DeleteWithNothingToDeleteSaysSoAndKeepsTheCount) {
 }
 
 TEST_F(OwnerCommands, PrintShowsThePromptForAPauseThenTheMenuLine) {
-    runKeys(State::PrivateMenuLine, {"p"});
-    EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::PrintPrompt, State::PrivateMenuLine, State::PrivateMenuKeys}));
+    runKeys(State::DrawMenuLine, {"p"});
+    EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::PrintPrompt, State::DrawMenuLine, State::PrivateMenuKeys}));
     ASSERT_EQ(terminal.pauses().size(), 1u);
     EXPECT_GE(terminal.pauses()[0].count(), 1000);  // long enough to read
     EXPECT_LE(terminal.pauses()[0].count(), 5000);
@@ -128,7 +128,7 @@ TEST_F(OwnerCommands, PrintShowsThePromptForAPauseThenTheMenuLine) {
 }
 
 TEST_F(OwnerCommands, QuitWarnsThenRefusesOtherKeysWithOneBeepEach) {
-    runKeys(State::PrivateMenuLine, {"Q", "x", "\r", keys::extended(keys::ScanF1)});
+    runKeys(State::DrawMenuLine, {"Q", "x", "\r", keys::extended(keys::ScanF1)});
     EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::QuitConfirm}));
     EXPECT_EQ(terminal.events(), (std::vector<std::string>{"beep", "beep", "beep", "beep"}));  // warning, 3 refusals
     EXPECT_EQ(row(17, 4, 75), Warning + QuitQuestion);
@@ -145,8 +145,8 @@ TEST_F(OwnerCommands, QuitAndNoRedrawsTheWholeMenu) {
         console.writeText(std::string(71, 'z'));
     }
     for (const Key no : {"N", "n"}) {
-        runKeys(State::PrivateMenuLine, {"q", no});
-        EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::QuitConfirm, State::PrivateMenuWholeMenu, State::PrivateMenuCount, State::PrivateMenuLine, State::PrivateMenuKeys}));
+        runKeys(State::DrawMenuLine, {"q", no});
+        EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::QuitConfirm, State::DrawMenuWhole, State::DrawMenuCount, State::DrawMenuLine, State::PrivateMenuKeys}));
         expectWholeMenu("3");
         EXPECT_EQ(folder.read("MESSAGE.TXT"), file);
     }
@@ -156,7 +156,7 @@ TEST_F(OwnerCommands, QuitAndYesDeletesTheMessagesAndEndsWithStatusZero) {
     for (const bool present : {true, false}) {
         if (present) folder.write("MESSAGE.TXT", numberedRecords(2));
         terminal.pushKeys({"Q", present ? "Y" : "y"});
-        const auto result = runFrom(State::PrivateMenuLine);
+        const auto result = runFrom(State::DrawMenuLine);
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(result->exitStatus, 0);
         EXPECT_EQ(result->failure, "");
@@ -208,7 +208,7 @@ protected:
 TEST_P(DeleteAndQuit, DeleteSaysThereAreNoMessagesOnlyWhenThereAreNone) {
     terminal.pushKeys({"D", "Y"});
     if (stops()) terminal.pushKey("x");  // the key that ends the failure stop
-    const auto result = runFrom(State::PrivateMenuLine);
+    const auto result = runFrom(State::DrawMenuLine);
     if (!stops()) {
         EXPECT_EQ(result, std::nullopt);  // waiting for a key under the notice
         EXPECT_EQ(row(10, 16, 61), NothingToDelete);
@@ -224,7 +224,7 @@ TEST_P(DeleteAndQuit, DeleteSaysThereAreNoMessagesOnlyWhenThereAreNone) {
 TEST_P(DeleteAndQuit, QuitEndsWithStatusZeroOnlyWhenTheMessagesAreGone) {
     terminal.pushKeys({"Q", "Y"});
     if (stops()) terminal.pushKey("x");
-    const auto result = runFrom(State::PrivateMenuLine);
+    const auto result = runFrom(State::DrawMenuLine);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->exitStatus, stops() ? 1 : 0);
     EXPECT_EQ(result->failure, GetParam().failure);
@@ -246,9 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OwnerCommands, StartOverClearsThePanelAndTheCountAndKeepsTheFiles) {
     const std::string file = numberedRecords(2);
     folder.write("MESSAGE.TXT", file);
-    runKeys(State::PrivateMenuLine, {"S"});
-    EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::RestartPoint, State::IdleScreenFullDraw,
-                                         State::IdleScreenPanelRedraw}));  // waiting in the status entry
+    runKeys(State::DrawMenuLine, {"S"});
+    EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::RestartPoint, State::DrawIdleFrame,
+                                         State::DrawIdlePanel, State::StatusEntry}));  // waiting in the status entry
     EXPECT_EQ(run.messageCount, 0);
     EXPECT_EQ(run.ownerStatus.ownerName, "");
     EXPECT_EQ(row(17, 5, 74), " Name:" + blanks(38) + "Press L to leave a message");
@@ -271,7 +271,7 @@ TEST_F(OwnerCommands, StartOverClearsThePanelAndTheCountAndKeepsTheFiles) {
     terminal.pushKeys({"Y", "m"});
     terminal.type("secret");
     terminal.pushKeys({"\r", ""});
-    runSteps(State::IdleScreenFullDraw);
+    runSteps(State::DrawIdleFrame);
     ASSERT_FALSE(trail.empty());
     EXPECT_EQ(trail.back(), State::PrivateMenuKeys);
     expectWholeMenu("1");

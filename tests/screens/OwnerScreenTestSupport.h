@@ -41,10 +41,10 @@ protected:
 
     void SetUp() override {
         folder.write("PW.TXT", "\"secret\"\r\n");
-        ASSERT_EQ(runState(State::RestartPoint), State::IdleScreenFullDraw);
+        ASSERT_EQ(runState(State::RestartPoint), State::DrawIdleFrame);
         run.ownerStatus = {"Ann", "Lab 2", "0907", "3pm", "ext 42"};
         terminal.pushKey("M");
-        ASSERT_EQ(runThrough(State::IdleScreenFullDraw, State::IdleLoop), State::PasswordPrompt);
+        ASSERT_EQ(runThrough(State::DrawIdleFrame, State::IdleLoop), State::PasswordPrompt);
         terminal.clearRecords();
     }
 
@@ -57,9 +57,9 @@ protected:
 
     // From the main screen into the private menu: the menu then waits in its key loop.
     void logIn() {
-        ASSERT_EQ(typePassword(Password), State::PrivateMenuWholeMenu);
+        ASSERT_EQ(typePassword(Password), State::DrawMenuWhole);
         terminal.pushIdlePolls(1);
-        runSteps(State::PrivateMenuWholeMenu);
+        runSteps(State::DrawMenuWhole);
         terminal.clearRecords();
     }
 

@@ -54,7 +54,7 @@ TEST_F(WrongPasswords, EachWrongPasswordInARowDoublesTheWaitUpToAMinuteAndTheRig
     // No lockout: the right password opens the menu at once, and the count
     // starts again from nothing.
     terminal.clearRecords();
-    EXPECT_EQ(typePassword(Password), State::PrivateMenuWholeMenu);
+    EXPECT_EQ(typePassword(Password), State::DrawMenuWhole);
     EXPECT_TRUE(terminal.pauses().empty());
     EXPECT_FALSE(folder.exists(RecordFile));
     EXPECT_EQ(failureLog.wrongPasswords, reported);  // a right password is not reported
@@ -173,7 +173,7 @@ TEST_F(WrongPasswords, ARecordThatCannotBeKeptNeverWeakensTheGate) {
         EXPECT_EQ(folder.names().size(), somethingThere ? 2u : 1u) << "nothing left beside PW.TXT and the record";
 
         terminal.clearRecords();
-        EXPECT_EQ(typePassword(Password), State::PrivateMenuWholeMenu);
+        EXPECT_EQ(typePassword(Password), State::DrawMenuWhole);
         EXPECT_TRUE(terminal.pauses().empty());
         EXPECT_EQ(run.wrongPasswordsInARow, 0);
     }
@@ -184,7 +184,7 @@ TEST_F(WrongPasswords, ARecordThatCannotBeKeptNeverWeakensTheGate) {
 TEST_F(WrongPasswords, TheCountInMemorySurvivesAStartOver) {
     std::filesystem::create_directory(folder.path() / RecordFile);
     ASSERT_EQ(tryWrongPassword(), State::PostMessageIdle);
-    ASSERT_EQ(runState(State::RestartPoint), State::IdleScreenFullDraw);
+    ASSERT_EQ(runState(State::RestartPoint), State::DrawIdleFrame);
     run.ownerStatus = {"Ann", "Lab 2", "0907", "3pm", "ext 42"};
     ASSERT_EQ(tryWrongPassword(), State::PostMessageIdle);
     EXPECT_EQ(failureLog.wrongPasswords, (std::vector<int>{1, 2}));

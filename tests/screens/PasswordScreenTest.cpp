@@ -53,7 +53,7 @@ TEST_F(PasswordScreen, RightPasswordOpensTheWholeMenuWithTheCount) {
     terminal.pushIdlePolls(1);
     runSteps(State::PasswordPrompt);
 
-    ASSERT_EQ(trail.front(), State::PrivateMenuWholeMenu);
+    ASSERT_EQ(trail.front(), State::DrawMenuWhole);
     expectWholeMenu("4");
     EXPECT_EQ(terminal.beeps(), 0);
     EXPECT_TRUE(nowhereOnScreen(console.cells(), "secret"));
@@ -73,7 +73,7 @@ TEST_F(PasswordScreen, OnlyTheExactTextMatches) {
         terminal.type(c.typed);
         terminal.pushKey("\r");
         if (!c.opens) answerTheRefusal(terminal);
-        EXPECT_EQ(runState(State::PasswordPrompt), c.opens ? State::PrivateMenuWholeMenu : State::PostMessageIdle)
+        EXPECT_EQ(runState(State::PasswordPrompt), c.opens ? State::DrawMenuWhole : State::PostMessageIdle)
             << "\"" << c.typed << "\"";
     }
 }
@@ -143,7 +143,7 @@ TEST_F(PasswordScreen, TheRightPasswordLeavesNoMaskOutsideTheMenu) {
     terminal.pushIdlePolls(1);
     runSteps(State::PasswordPrompt);
 
-    ASSERT_EQ(trail.front(), State::PrivateMenuWholeMenu);
+    ASSERT_EQ(trail.front(), State::DrawMenuWhole);
     expectWholeMenu("0");
     // The menu draws columns 4-74 of rows 18-22 and its menu line over
     // columns 4-76 of row 17; the masks that ran past column 74 into row 20
@@ -162,13 +162,13 @@ TEST_F(PasswordScreen, ANewPasswordLeavesNoMaskBehind) {
     terminal.type(std::string(40, 'n'));
     terminal.pushKey("\r");
     terminal.pushIdlePolls(1);
-    runSteps(State::PrivateMenuLine);
+    runSteps(State::DrawMenuLine);
 
-    EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::ChangePassword, State::PrivateMenuLine,
+    EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::ChangePassword, State::DrawMenuLine,
                                          State::PrivateMenuKeys}));
     EXPECT_TRUE(unchangedOutside(menu, console.cells()));
     EXPECT_EQ(row(18), blanks(80));
-    EXPECT_EQ(typePassword(std::string(40, 'n')), State::PrivateMenuWholeMenu);
+    EXPECT_EQ(typePassword(std::string(40, 'n')), State::DrawMenuWhole);
 }
 
 TEST_F(PasswordScreen, ChangePasswordStoresTheNewOneTypedOnceAndMasked) {
@@ -178,7 +178,7 @@ TEST_F(PasswordScreen, ChangePasswordStoresTheNewOneTypedOnceAndMasked) {
 
         terminal.pushKey("C");
         terminal.type("new");  // the script runs out before Enter
-        runSteps(State::PrivateMenuLine);
+        runSteps(State::DrawMenuLine);
         EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::ChangePassword}));
         EXPECT_EQ(row(17, 4, 76), "  Type in a New Password and Press ENTER to continue: ***" + blanks(16));
         EXPECT_TRUE(rowHasColors(console, 17, 4, 57, 15, 4));
@@ -189,7 +189,7 @@ TEST_F(PasswordScreen, ChangePasswordStoresTheNewOneTypedOnceAndMasked) {
         terminal.pushKey("\r");
         terminal.pushIdlePolls(1);
         runSteps(State::ChangePassword);
-        EXPECT_EQ(trail.front(), State::PrivateMenuLine);
+        EXPECT_EQ(trail.front(), State::DrawMenuLine);
         EXPECT_EQ(row(17, 4, 75), ExpectedMenuLine);
         EXPECT_EQ(terminal.beeps(), 0);
         if (newPassword != "  ") {
@@ -202,7 +202,7 @@ TEST_F(PasswordScreen, ChangePasswordStoresTheNewOneTypedOnceAndMasked) {
         terminal.pushKey("\r");
         answerTheRefusal(terminal);
         EXPECT_EQ(runState(State::PasswordPrompt), State::PostMessageIdle);
-        EXPECT_EQ(typePassword(newPassword), State::PrivateMenuWholeMenu) << "\"" << newPassword << "\"";
+        EXPECT_EQ(typePassword(newPassword), State::DrawMenuWhole) << "\"" << newPassword << "\"";
     }
 }
 
@@ -212,8 +212,8 @@ TEST_F(PasswordScreen, AnEmptyNewPasswordBeepsAndKeepsTheOldOne) {
     const std::string stored = folder.read("PW.TXT");
     terminal.pushKeys({"C", "\r"});
     terminal.pushIdlePolls(1);
-    runSteps(State::PrivateMenuLine);
-    EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::ChangePassword, State::PrivateMenuLine,
+    runSteps(State::DrawMenuLine);
+    EXPECT_EQ(trail, (std::vector<State>{State::PrivateMenuKeys, State::ChangePassword, State::DrawMenuLine,
                                          State::PrivateMenuKeys}));
     EXPECT_EQ(terminal.events(), (std::vector<std::string>{"beep"}));
     EXPECT_EQ(row(17, 4, 75), ExpectedMenuLine);
@@ -222,12 +222,12 @@ TEST_F(PasswordScreen, AnEmptyNewPasswordBeepsAndKeepsTheOldOne) {
     terminal.pushKey("\r");
     answerTheRefusal(terminal);
     EXPECT_EQ(runState(State::PasswordPrompt), State::PostMessageIdle) << "Enter alone opened the menu";
-    EXPECT_EQ(typePassword(Password), State::PrivateMenuWholeMenu);
+    EXPECT_EQ(typePassword(Password), State::DrawMenuWhole);
 }
 
 TEST_F(PasswordScreen, AnEmptyPasswordStoredBeforeStillOpensTheMenu) {
     folder.write("PW.TXT", "\"\"\r\n");
-    EXPECT_EQ(typePassword(""), State::PrivateMenuWholeMenu);
+    EXPECT_EQ(typePassword(""), State::DrawMenuWhole);
 }
 
 TEST_F(PasswordScreen, UnreadablePasswordFileStopsTheProgramWithoutTheMenu) {

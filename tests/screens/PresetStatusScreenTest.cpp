@@ -211,7 +211,7 @@ TEST_F(PresetStatus_, AStatusSetWhileTheEntryWaitsEndsItAndFillsThePanel) {
     terminal.pushAction([] { StatusFile::store("STATUS.TXT", Anns); });
     terminal.pushIdlePolls(1);  // the wake of the watch
     terminal.pushIdlePolls(1);  // the idle loop's first poll
-    ASSERT_EQ(runFrom(State::IdleScreenPanelRedraw), std::nullopt);
+    ASSERT_EQ(runFrom(State::DrawIdlePanel), std::nullopt);
     EXPECT_EQ(panel(), AnnsPanel);
     expectPanelColours({{17, {12, 20}}, {18, {16, 21}}, {19, {19, 22}}, {20, {22, 33}}, {21, {25, 29}}});
     for (int r = 17; r <= 25; ++r) {

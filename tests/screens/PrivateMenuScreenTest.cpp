@@ -23,7 +23,7 @@ TEST_F(PrivateMenu, ClockRunsWhileTheMenuWaits) {
     logIn();
     clock.set({2001, 3, 5, 11, 22, 33});
     terminal.pushIdlePolls(1);
-    runSteps(State::PrivateMenuLine);
+    runSteps(State::DrawMenuLine);
     EXPECT_EQ(row(4, 66, 73), "11:22:33");
     EXPECT_TRUE(rowHasColors(console, 4, 66, 73, 14, 0));
 }
@@ -43,7 +43,7 @@ TEST_F(PrivateMenu, EachCommandLetterInEitherCaseLeadsToItsCommand) {
     for (const Case& c : cases) {
         terminal.clearRecords();
         terminal.pushKey(c.key);
-        EXPECT_EQ(runThrough(State::PrivateMenuLine, State::PrivateMenuKeys), c.command) << c.key;
+        EXPECT_EQ(runThrough(State::DrawMenuLine, State::PrivateMenuKeys), c.command) << c.key;
         EXPECT_EQ(terminal.beeps(), 0) << c.key;
     }
 }
@@ -55,7 +55,7 @@ TEST_F(PrivateMenu, OtherKeysBeepAndChangeNothingButTheClock) {
                                      keys::extended(keys::ScanF1), keys::extended(keys::ScanLeft)};
     for (const Key& key : others) terminal.pushKey(key);
     clock.set({2001, 3, 5, 9, 8, 0});
-    runSteps(State::PrivateMenuLine);
+    runSteps(State::DrawMenuLine);
 
     EXPECT_EQ(trail, std::vector<State>{State::PrivateMenuKeys});  // still in the key loop
     EXPECT_EQ(terminal.beeps(), static_cast<int>(others.size()));
@@ -76,7 +76,7 @@ TEST_F(PrivateMenu, ReadBlanksTheMessageAreaFirst) {
     console.moveCursor(12, 7);
     console.writeText("a message left on the screen");
     terminal.pushKey("r");
-    EXPECT_EQ(runThrough(State::PrivateMenuLine, State::PrivateMenuKeys), State::MessageReader);
+    EXPECT_EQ(runThrough(State::DrawMenuLine, State::PrivateMenuKeys), State::MessageReader);
     expectMessageAreaBlank();
     EXPECT_EQ(row(7, 5, 22), "║ Message Left By:");  // labels stay
 }

@@ -175,7 +175,7 @@ TEST_F(StartupScreen, RestartPointBuildsTheDateAndTimeTexts) {
     run.entryFields[3] = "old";
     run.entryFieldNumber = 5;
     clock.set({2001, 3, 5, 9, 7, 59});
-    EXPECT_EQ(runState(State::RestartPoint), State::IdleScreenFullDraw);
+    EXPECT_EQ(runState(State::RestartPoint), State::DrawIdleFrame);
     EXPECT_EQ(run.dateText, "03/05/01");
     EXPECT_EQ(run.timeText, "0907");
     EXPECT_EQ(run.messageCount, 0);
@@ -194,7 +194,7 @@ TEST_F(StartupScreen, TheDateFollowsMidnightAtTheClocksNextDraw) {
     runState(State::RestartPoint);
     run.ownerStatus.ownerName = "Ann";
     terminal.pushIdlePolls(1);
-    runThrough(State::IdleScreenPanelRedraw, State::IdleLoop);
+    runThrough(State::DrawIdlePanel, State::IdleLoop);
     EXPECT_EQ(row(4, 13, 20), "12/31/26");
     EXPECT_EQ(row(4, 66, 73), "23:59:59");
 
