@@ -12,8 +12,9 @@ struct ProgramResult {
 };
 
 // Runs the states from `start` until the program ends. A file failure that no
-// screen handles stops the program: the report naming the reason is written at
-// the cursor, a key is awaited, and the result carries the reason and status 1.
+// screen handles (the `stops` of the flow table's failure column) stops the
+// program: the report naming the reason is written at the cursor, a key is
+// awaited, and the result carries the reason and status 1.
 ProgramResult runProgram(Session& session, State start = State::StartupScreen);
 
 }  // namespace leavemsg

@@ -21,10 +21,13 @@ using enum State;
 // file failure that no state tells ends any of them at the failure stop.
 constexpr std::string_view StatusNotTaken = "an unreadable status file: the journal, the panel as it was";
 
+// Each row: the state, its name, its function,
+//   {{the next state, the key or outcome that takes it}, ...},
+//   {the file failures that stop the desk, those it tells and goes on}.
 constexpr std::array<StateRow, ScreenStateCount> StateTable = {{
     {StartupScreen, "StartupScreen", runStartupScreen,
-     {{RestartPointAtStart, "the splash shown"}, {MissingImageScreen, "no splash image"}},
-     {"MESSAGE.TXT cannot be written", "no splash image: its own screen"}},
+     {{RestartPointAtStart, "the splash shown"}, {MissingImageScreen, "USR.SCR missing or unreadable"}},
+     {"MESSAGE.TXT cannot be written", "USR.SCR missing or unreadable: told on the next screen"}},
     {MissingImageScreen, "MissingImageScreen", runMissingImageScreen, {{ExitSequence, "Enter"}}, {}},
     {RestartPoint, "RestartPoint", runRestartPoint, {{DrawIdleFrame, "always"}}, {}},
     {RestartPointAtStart, "RestartPointAtStart", runRestartPointAtStart, {{DrawIdleFrame, "always"}},
@@ -45,7 +48,7 @@ constexpr std::array<StateRow, ScreenStateCount> StateTable = {{
      {{MessageEntry, "L or l"}, {PasswordPrompt, "any other key"}}, {"", StatusNotTaken}},
     {PasswordPrompt, "PasswordPrompt", runPasswordPrompt,
      {{DrawMenuWhole, "the password matches"}, {PostMessageIdle, "a wrong password, after its wait and Enter"}},
-     {"PW.TXT cannot be read", "the wrong-password record not kept: the journal"}},
+     {"PW.TXT unreadable or not the owner's alone", "the wrong-password record not kept: the journal"}},
     {DrawMenuWhole, "DrawMenuWhole", runDrawMenuWhole, {{DrawMenuCount, "always"}}, {}},
     {DrawMenuCount, "DrawMenuCount", runDrawMenuCount, {{DrawMenuLine, "always"}}, {}},
     {DrawMenuLine, "DrawMenuLine", runDrawMenuLine, {{PrivateMenuKeys, "always"}}, {}},
@@ -57,10 +60,10 @@ constexpr std::array<StateRow, ScreenStateCount> StateTable = {{
       {RestartPoint, "S or s"},
       {QuitConfirm, "Q or q"}},
      {}},
-    {MessageReader, "MessageReader", runMessageReader, {{DrawMenuLine, "Enter after the last message"}},
+    {MessageReader, "MessageReader", runMessageReader, {{DrawMenuLine, "a key at \"No More Messages\""}},
      {"", "MESSAGE.TXT unreadable: the reading ends, \"No More Messages\""}},
     {DeleteConfirm, "DeleteConfirm", runDeleteConfirm,
-     {{DrawMenuCount, "Y or y: the messages deleted; N or n"}, {DrawMenuLine, "Y or y with no messages, then Enter"}},
+     {{DrawMenuCount, "Y or y: the messages deleted; N or n"}, {DrawMenuLine, "Y or y with no MESSAGE.TXT, then a key"}},
      {"MESSAGE.TXT cannot be deleted", "no MESSAGE.TXT: \"There are no Messages to Delete\""}},
     {PrintPrompt, "PrintPrompt", runPrintPrompt, {{DrawMenuLine, "after its pause"}}, {}},
     {ChangePassword, "ChangePassword", runChangePassword,
