@@ -8,7 +8,8 @@ from a sibling layer. The layers, from the ground up:
     visitor/  owner/  admin/    siblings: none includes another
     shell/                      start-up, main screen, the state table, main
 
-admin/ stands on console/ and files/ only, never on screens/.
+admin/ stands on console/ and files/ only, never on screens/; its subfolders
+(commands/, shared/, pictures/) count as admin/ and include each other freely.
 Includes within a folder, of the standard library and of generated headers
 ("Version.h") are always allowed.
 """

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "Version.h"
-#include "admin/AdminCommands.h"
+#include "admin/commands/AdminCommands.h"
 #include "files/FileDescriptor.h"
 #include "files/TrustedPath.h"
 

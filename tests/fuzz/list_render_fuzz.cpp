@@ -20,14 +20,13 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzInput.h"
-#include "admin/MessageText.h"
-#include "admin/RecordScanner.h"
+#include "admin/shared/MessageText.h"
 #include "console/Utf8.h"
 #include "files/InputFile.h"
 #include "files/MessageFile.h"
+#include "files/RecordScanner.h"
 
 using namespace leavemsg;
-using admin::ScanOutcome;
 
 namespace {
 
@@ -45,7 +44,7 @@ std::vector<ScannedRecord> scanAll(std::string_view data, bool dataIsComplete) {
     std::vector<ScannedRecord> records;
     MessageRecord record;
     while (true) {
-        const ScanOutcome outcome = admin::scanRecord(data, dataIsComplete, record);
+        const ScanOutcome outcome = scanRecord(data, dataIsComplete, record);
         if (outcome.kind != ScanOutcome::Kind::Whole) {
             require(!dataIsComplete || outcome.kind == ScanOutcome::Kind::NoRecord);
             return records;
@@ -104,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* file = data + 1;
     const std::size_t fileSize = size - 1;
     const std::string_view bytes(reinterpret_cast<const char*>(file), fileSize);
-    const std::string_view records = admin::dataBeforeEndMark(bytes);
+    const std::string_view records = dataBeforeEndMark(bytes);
 
     const std::vector<ScannedRecord> scanned = scanAll(records, true);
     const std::vector<MessageRecord> desk = deskRecords(file, fileSize);

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "admin/RecordFollower.h"
-#include "admin/RecordScanner.h"
+#include "admin/shared/RecordFollower.h"
+#include "files/RecordScanner.h"
 
 using namespace leavemsg;
 using admin::FollowedRecord;
@@ -63,11 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<RecordFollower::Digest> digests;
     std::size_t wholeEnd = 0;
     {
-        const std::string_view rest = admin::dataBeforeEndMark(file);
+        const std::string_view rest = dataBeforeEndMark(file);
         MessageRecord record;
         for (;;) {
-            const auto outcome = admin::scanRecord(rest.substr(wholeEnd), false, record);
-            if (outcome.kind != admin::ScanOutcome::Kind::Whole) break;
+            const auto outcome = scanRecord(rest.substr(wholeEnd), false, record);
+            if (outcome.kind != ScanOutcome::Kind::Whole) break;
             expected.push_back(record);
             digests.push_back(RecordFollower::digestOf(rest.substr(wholeEnd, outcome.length)));
             wholeEnd += outcome.length;

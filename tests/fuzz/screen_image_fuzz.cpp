@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "admin/AnsiArt.h"
+#include "admin/pictures/AnsiArt.h"
 #include "console/ScreenImage.h"
 
 using namespace leavemsg;

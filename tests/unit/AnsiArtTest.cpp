@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "admin/AnsiArt.h"
+#include "admin/pictures/AnsiArt.h"
 #include "support/TestText.h"
 
 using namespace leavemsg;

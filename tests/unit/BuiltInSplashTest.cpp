@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "admin/AdminCommands.h"
+#include "admin/pictures/BuiltInSplash.h"
 #include "console/GlyphTable.h"
 #include "console/ScreenImage.h"
 #include "support/TestText.h"

@@ -1,4 +1,4 @@
-#include "admin/CommandLine.h"
+#include "admin/shared/CommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "admin/MessageCommand.h"
+#include "admin/shared/MessageCommand.h"
 #include "support/CaseNames.h"
 #include "support/ScratchFolder.h"
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "admin/MessageText.h"
+#include "admin/shared/MessageText.h"
 #include "console/GlyphTable.h"
 
 using namespace leavemsg;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "FileTestSupport.h"
-#include "admin/RecordFollower.h"
-#include "support/CaseNames.h"
+#include "admin/shared/RecordFollower.h"
 #include "files/MessageFile.h"
+#include "support/CaseNames.h"
 #include "support/RecordBytes.h"
 
 using namespace leavemsg;

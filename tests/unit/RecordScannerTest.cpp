@@ -10,18 +10,16 @@
 #include <vector>
 
 #include "FileTestSupport.h"
-#include "admin/RecordScanner.h"
-#include "admin/RecordStream.h"
 #include "files/FileDescriptor.h"
 #include "files/InputFile.h"
 #include "files/MessageFile.h"
+#include "files/RecordScanner.h"
+#include "files/RecordStream.h"
 #include "support/CaseNames.h"
 #include "support/RecordBytes.h"
 
 using namespace leavemsg;
 using namespace std::string_literals;
-using leavemsg::admin::RecordStream;
-using leavemsg::admin::ScanOutcome;
 using leavemsg::testing::ScratchFolder;
 
 namespace {
@@ -73,12 +71,12 @@ std::vector<StreamedRecord> streamedRecords(const ScratchFolder& folder, const s
 
 // The whole records at the start of `bytes` when more bytes may follow.
 std::vector<StreamedRecord> recordsSoFar(std::string_view bytes) {
-    const std::string_view data = admin::dataBeforeEndMark(bytes);
+    const std::string_view data = dataBeforeEndMark(bytes);
     std::vector<StreamedRecord> records;
     MessageRecord record;
     std::size_t at = 0;
     for (;;) {
-        const ScanOutcome outcome = admin::scanRecord(data.substr(at), false, record);
+        const ScanOutcome outcome = scanRecord(data.substr(at), false, record);
         if (outcome.kind != ScanOutcome::Kind::Whole) break;
         records.push_back({textsOf(record), at, outcome.length});
         at += outcome.length;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "admin/TerminalText.h"
+#include "admin/pictures/TerminalText.h"
 #include "support/TestText.h"
 
 using namespace leavemsg;

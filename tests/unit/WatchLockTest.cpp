@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 
-#include "admin/AdminCommands.h"
+#include "admin/commands/AdminCommands.h"
 #include "files/MessageFile.h"
 #include "support/RecordBytes.h"
 #include "support/ScratchFolder.h"

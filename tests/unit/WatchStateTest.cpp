@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "FileTestSupport.h"
-#include "admin/WatchState.h"
+#include "admin/shared/WatchState.h"
 #include "files/FileFailure.h"
 #include "support/CaseNames.h"
 #include "support/ScratchFolder.h"

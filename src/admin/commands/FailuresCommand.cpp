@@ -2,8 +2,8 @@
 #include <iostream>
 #include <optional>
 
-#include "admin/AdminCommands.h"
-#include "admin/CommandLine.h"
+#include "admin/commands/AdminCommands.h"
+#include "admin/shared/CommandLine.h"
 #include "files/FileNames.h"
 #include "files/PasswordFailureFile.h"
 

@@ -1,4 +1,4 @@
-#include "admin/RecordFollower.h"
+#include "admin/shared/RecordFollower.h"
 
 #include <algorithm>
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "admin/AdminCommands.h"
-#include "admin/CommandLine.h"
-#include "admin/WrittenFileOwner.h"
+#include "admin/commands/AdminCommands.h"
+#include "admin/shared/CommandLine.h"
+#include "admin/shared/WrittenFileOwner.h"
 #include "files/FileFailure.h"
 #include "files/FileNames.h"
 #include "files/StatusFile.h"

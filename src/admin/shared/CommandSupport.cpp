@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <iostream>
 
-#include "admin/AdminCommands.h"
+#include "admin/shared/CommandSupport.h"
 #include "files/FileDescriptor.h"
 #include "files/FileFailure.h"
 #include "files/RegularFile.h"

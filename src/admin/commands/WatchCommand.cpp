@@ -14,19 +14,19 @@
 #include <optional>
 #include <stdexcept>
 
-#include "admin/AdminCommands.h"
-#include "admin/CommandLine.h"
-#include "admin/MessageCommand.h"
-#include "admin/MessageSnapshot.h"
-#include "admin/MessageText.h"
-#include "admin/OutputBuffer.h"
-#include "admin/RecordFollower.h"
-#include "admin/WatchState.h"
+#include "admin/commands/AdminCommands.h"
+#include "admin/shared/CommandLine.h"
+#include "admin/shared/MessageCommand.h"
+#include "admin/shared/MessageSnapshot.h"
+#include "admin/shared/MessageText.h"
+#include "admin/shared/OutputBuffer.h"
+#include "admin/shared/RecordFollower.h"
+#include "admin/shared/WatchState.h"
 #include "files/FileDescriptor.h"
 #include "files/FileFailure.h"
+#include "files/FileNames.h"
 #include "files/RegularFile.h"
 #include "files/TrustedPath.h"
-#include "files/FileNames.h"
 
 namespace leavemsg::admin {
 

@@ -1,4 +1,4 @@
-#include "admin/MessageSnapshot.h"
+#include "admin/shared/MessageSnapshot.h"
 
 #include <sys/file.h>
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "admin/RecordFollower.h"
+#include "admin/shared/RecordFollower.h"
 #include "files/FileDescriptor.h"
 
 namespace leavemsg::admin {

@@ -1,4 +1,4 @@
-#include "admin/MessageCommand.h"
+#include "admin/shared/MessageCommand.h"
 
 #include <fcntl.h>
 #include <signal.h>

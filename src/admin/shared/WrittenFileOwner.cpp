@@ -1,4 +1,4 @@
-#include "admin/WrittenFileOwner.h"
+#include "admin/shared/WrittenFileOwner.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

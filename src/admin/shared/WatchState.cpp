@@ -1,4 +1,4 @@
-#include "admin/WatchState.h"
+#include "admin/shared/WatchState.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

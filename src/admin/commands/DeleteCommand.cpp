@@ -9,10 +9,10 @@
 #include <set>
 #include <vector>
 
-#include "admin/AdminCommands.h"
-#include "admin/CommandLine.h"
-#include "admin/MessageSnapshot.h"
-#include "admin/MessageText.h"
+#include "admin/commands/AdminCommands.h"
+#include "admin/shared/CommandLine.h"
+#include "admin/shared/MessageSnapshot.h"
+#include "admin/shared/MessageText.h"
 #include "files/FileFailure.h"
 #include "files/FileNames.h"
 #include "files/LockedFile.h"

@@ -6,28 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "console/Cell.h"
 #include "files/FileDescriptor.h"
 
 namespace leavemsg::admin {
 
 // The words after the command's name on the command line.
 using Arguments = std::vector<std::string>;
-
-// Each command works on the files of the current folder and returns the exit
-// status: 0 done, 1 refused or failed, 2 a wrong command line.
-int splashCommand(const Arguments& arguments);
-int previewCommand(const Arguments& arguments);
-int listCommand(const Arguments& arguments);
-int watchCommand(const Arguments& arguments);
-int deleteCommand(const Arguments& arguments);
-int clearCommand(const Arguments& arguments);
-int passwdCommand(const Arguments& arguments);
-int failuresCommand(const Arguments& arguments);
-int statusCommand(const Arguments& arguments);
-
-// The project's own splash design, shown when no picture file is given.
-ScreenCells builtInSplash();
 
 // Shared by the commands.
 bool asksForHelp(const Arguments& arguments);

@@ -1,4 +1,4 @@
-#include "admin/MessageText.h"
+#include "admin/shared/MessageText.h"
 
 #include <charconv>
 

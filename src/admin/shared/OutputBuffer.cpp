@@ -1,4 +1,4 @@
-#include "admin/OutputBuffer.h"
+#include "admin/shared/OutputBuffer.h"
 
 #include <unistd.h>
 

@@ -13,9 +13,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "admin/AdminCommands.h"
-#include "admin/CommandLine.h"
-#include "admin/WrittenFileOwner.h"
+#include "admin/commands/AdminCommands.h"
+#include "admin/shared/CommandLine.h"
+#include "admin/shared/WrittenFileOwner.h"
 #include "console/Console.h"
 #include "console/GlyphTable.h"
 #include "console/Utf8.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "admin/AdminCommands.h"
+#include "admin/shared/CommandSupport.h"
 
 namespace leavemsg::admin {
 

@@ -1,4 +1,4 @@
-#include "admin/AnsiArt.h"
+#include "admin/pictures/AnsiArt.h"
 
 #include <algorithm>
 #include <cstdio>

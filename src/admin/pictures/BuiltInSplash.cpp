@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "admin/AdminCommands.h"
+#include "admin/pictures/BuiltInSplash.h"
 #include "console/BoxDrawing.h"
 #include "console/PcColours.h"
 

@@ -2,10 +2,11 @@
 #include <iostream>
 #include <variant>
 
-#include "admin/AdminCommands.h"
-#include "admin/CommandLine.h"
-#include "admin/AnsiArt.h"
-#include "admin/WrittenFileOwner.h"
+#include "admin/commands/AdminCommands.h"
+#include "admin/pictures/AnsiArt.h"
+#include "admin/pictures/BuiltInSplash.h"
+#include "admin/shared/CommandLine.h"
+#include "admin/shared/WrittenFileOwner.h"
 #include "console/ScreenImage.h"
 #include "files/FileNames.h"
 #include "files/ReplaceFile.h"
