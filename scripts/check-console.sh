@@ -33,18 +33,9 @@ for file in /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
 done
 [ ${#sources[@]} -gt 0 ] || skip "this machine has no apt sources to build the Debian 12 root file system from"
 
-# The package, made as scripts/check-package.sh makes it.
-[ -f "$build/CMakeCache.txt" ] || cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The package, from the same script as the package check takes it.
+deb="$(bash "$source_dir/scripts/make-package.sh" "$build")"
 build="$(cd "$build" && pwd)"
-cmake --build "$build" -j "$(nproc)" --target leavemsg leavemsg-admin leavemsg_compressed_docs >/dev/null
-rm -f "$build"/leavemsg_*.deb
-if ! output="$(cd "$build" && cpack -G DEB 2>&1)"; then
-  echo "$output" >&2
-  exit 1
-fi
-debs=("$build"/leavemsg_*.deb)
-[ -f "${debs[0]}" ] || fail "cpack made no leavemsg_*.deb in $build"
-deb="${debs[0]}"
 
 mkdir -p "$cache"
 started=$SECONDS

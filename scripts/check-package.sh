@@ -22,17 +22,8 @@ fail() { echo "check-package: $*" >&2; exit 1; }
 # The tools of the check, from Debian's own packages.
 bash "$source_dir/scripts/install-deps.sh" --with-package
 
-[ -f "$build/CMakeCache.txt" ] || cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+package="$(bash "$source_dir/scripts/make-package.sh" "$build")"
 build="$(cd "$build" && pwd)"
-cmake --build "$build" -j "$(nproc)" --target leavemsg leavemsg-admin leavemsg_compressed_docs >/dev/null
-rm -f "$build"/leavemsg_*.deb
-if ! output="$(cd "$build" && cpack -G DEB 2>&1)"; then
-  echo "$output" >&2
-  exit 1
-fi
-packages=("$build"/leavemsg_*.deb)
-[ -f "${packages[0]}" ] || fail "cpack made no leavemsg_*.deb in $build"
-package="${packages[0]}"
 name="$(basename "$package")"
 
 # 1. What it holds.
