@@ -45,59 +45,63 @@ void acceptOpenedRegularFile(int descriptor, const std::string& path, FileFailur
     }
 }
 
-ssize_t readFully(int descriptor, void* into, std::size_t length) {
-    auto* bytes = static_cast<unsigned char*>(into);
+namespace {
+
+// Repeats one read until the length is read or the data ends: a short count
+// goes on where it stopped, an interrupted call is tried again. `transfer` is
+// called with where to go on, how much is left and how much is done.
+template <typename Transfer>
+ssize_t readAll(unsigned char* into, std::size_t length, Transfer transfer) {
     std::size_t got = 0;
     while (got < length) {
-        const ssize_t count = ::read(descriptor, bytes + got, length - got);
+        const ssize_t count = transfer(into + got, length - got, got);
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) return -1;
         if (count == 0) break;
         got += static_cast<std::size_t>(count);
     }
     return static_cast<ssize_t>(got);
+}
+
+// The same for writes, where a call that takes nothing is a full disk.
+template <typename Transfer>
+bool writeAll(std::string_view bytes, Transfer transfer) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = transfer(bytes.data() + done, bytes.size() - done, done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return false;
+        if (count == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+}  // namespace
+
+ssize_t readFully(int descriptor, void* into, std::size_t length) {
+    return readAll(static_cast<unsigned char*>(into), length,
+                   [descriptor](unsigned char* at, std::size_t left, std::size_t) { return ::read(descriptor, at, left); });
 }
 
 ssize_t preadFully(int descriptor, void* into, std::size_t length, off_t position) {
-    auto* bytes = static_cast<unsigned char*>(into);
-    std::size_t got = 0;
-    while (got < length) {
-        const ssize_t count = ::pread(descriptor, bytes + got, length - got, position + static_cast<off_t>(got));
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return -1;
-        if (count == 0) break;
-        got += static_cast<std::size_t>(count);
-    }
-    return static_cast<ssize_t>(got);
+    return readAll(static_cast<unsigned char*>(into), length,
+                   [descriptor, position](unsigned char* at, std::size_t left, std::size_t done) {
+                       return ::pread(descriptor, at, left, position + static_cast<off_t>(done));
+                   });
 }
 
 bool writeFully(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return false;
-        if (count == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
+    return writeAll(bytes, [descriptor](const char* at, std::size_t left, std::size_t) { return ::write(descriptor, at, left); });
 }
 
 bool pwriteFully(int descriptor, std::string_view bytes, off_t position) {
-    while (!bytes.empty()) {
-        const ssize_t count = ::pwrite(descriptor, bytes.data(), bytes.size(), position);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return false;
-        if (count == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-        position += static_cast<off_t>(count);
-    }
-    return true;
+    return writeAll(bytes, [descriptor, position](const char* at, std::size_t left, std::size_t done) {
+        return ::pwrite(descriptor, at, left, position + static_cast<off_t>(done));
+    });
 }
 
 std::vector<std::uint8_t> readAtMost(int descriptor, const std::string& name, std::size_t limit) {
