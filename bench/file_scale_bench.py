@@ -26,6 +26,8 @@ import subprocess
 import sys
 import tempfile
 
+from c_tools import build_c_tools
+
 APPEND_GROWTH_GOAL = 1.5
 DELETE_RATIO_GOAL = 2.0
 DELETE_PEAK_GOAL_MB = 16.0
@@ -89,13 +91,9 @@ def main():
 
     folder = tempfile.mkdtemp(prefix="leavemsg-scale-bench-", dir=os.environ.get("TMPDIR", "/var/tmp"))
     try:
-        tools = {}
-        for name in ("append_floor", "delete_floor", "run_measured"):
-            tools[name] = os.path.join(folder, name)
-            source = os.path.join(HERE, name + ".c")
-            if subprocess.run([arguments.cc, "-O2", "-o", tools[name], source]).returncode != 0:
-                print("%s did not build" % source, file=sys.stderr)
-                return 2
+        tools = build_c_tools(arguments.cc, folder, ("append_floor", "delete_floor", "run_measured"))
+        if tools is None:
+            return 2
         path = os.path.join(folder, "MESSAGE.TXT")
         print("%10s %9s | %12s %12s %12s | %10s %10s %7s %10s %10s" % (
             "records", "MB", "append 1st", "append", "floor", "delete 1", "floor", "ratio", "peak MB",

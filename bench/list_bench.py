@@ -17,6 +17,8 @@ import subprocess
 import sys
 import tempfile
 
+from c_tools import build_c_tools
+
 TIME_RATIO_GOAL = 2.0
 PEAK_MEMORY_GOAL_MB = 16.0
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -71,13 +73,10 @@ def main():
 
     folder = tempfile.mkdtemp(prefix="leavemsg-list-bench-")
     try:
-        stick = os.path.join(folder, "list_reader")
-        measure = os.path.join(folder, "run_measured")
-        for program in (stick, measure):
-            source = os.path.join(HERE, os.path.basename(program) + ".c")
-            if subprocess.run([arguments.cc, "-O2", "-o", program, source]).returncode != 0:
-                print("%s did not build" % source, file=sys.stderr)
-                return 2
+        tools = build_c_tools(arguments.cc, folder, ("list_reader", "run_measured"))
+        if tools is None:
+            return 2
+        stick, measure = tools["list_reader"], tools["run_measured"]
         write_messages(os.path.join(folder, "MESSAGE.TXT"), arguments.messages)
         size_mb = os.path.getsize(os.path.join(folder, "MESSAGE.TXT")) / 1e6
         print("%d messages, %.1f MB; fastest of %d runs each, output to a file" % (

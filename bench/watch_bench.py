@@ -28,6 +28,7 @@ import tempfile
 import time
 
 from list_bench import record, write_messages
+from c_tools import build_c_tools
 
 FLAT_RATIO_GOAL = 1.5
 LOCK_WAIT_GOAL_MS = 10.0
@@ -141,13 +142,10 @@ def main():
 
     work = tempfile.mkdtemp(prefix="leavemsg-watch-bench-")
     try:
-        floor = os.path.join(work, "watch_floor")
-        probe = os.path.join(work, "lock_probe")
-        for program in (floor, probe):
-            source = os.path.join(HERE, os.path.basename(program) + ".c")
-            if subprocess.run([arguments.cc, "-O2", "-o", program, source]).returncode != 0:
-                print("%s did not build" % source, file=sys.stderr)
-                return 2
+        tools = build_c_tools(arguments.cc, work, ("watch_floor", "lock_probe"))
+        if tools is None:
+            return 2
+        floor, probe = tools["watch_floor"], tools["lock_probe"]
 
         print("watch --state --exec true and the C floor, %d messages appended at each size;" % arguments.messages)
         print("CPU time a message (the follower's own, from schedstat)")
