@@ -98,6 +98,12 @@ RecordScanner::Step RecordScanner::feed(std::string_view bytes) {
         if (step.unitEnded) unitEnd_ = position_;
         return step;
     };
+    // Ends the field; true when that ends the unit too.
+    const auto endFieldEndsUnit = [&] {
+        if (!endField()) return false;
+        step.unitEnded = true;
+        return true;
+    };
     while (at < end) {
         const char byte = *at;
         if (static_cast<unsigned char>(byte) == EndOfTextMark) {
@@ -141,10 +147,7 @@ RecordScanner::Step RecordScanner::feed(std::string_view bytes) {
                 state_ = State::AfterQuote;
                 break;
             }
-            if (endField()) {
-                step.unitEnded = true;
-                return finishStep();
-            }
+            if (endFieldEndsUnit()) return finishStep();
             break;
         }
         case State::AfterQuote:
@@ -152,35 +155,23 @@ RecordScanner::Step RecordScanner::feed(std::string_view bytes) {
                 ++at;
             } else if (byte == Comma) {
                 ++at;
-                if (endField()) {
-                    step.unitEnded = true;
-                    return finishStep();
-                }
+                if (endFieldEndsUnit()) return finishStep();
             } else if (byte == CarriageReturn) {
                 ++at;
                 state_ = State::AfterLineEndCr;
             } else {
                 // The start of the next field: left where it is.
-                if (endField()) {
-                    step.unitEnded = true;
-                    return finishStep();
-                }
+                if (endFieldEndsUnit()) return finishStep();
             }
             break;
         case State::AfterLineEndCr:
             if (byte == LineFeed) ++at;
-            if (endField()) {
-                step.unitEnded = true;
-                return finishStep();
-            }
+            if (endFieldEndsUnit()) return finishStep();
             break;
         case State::Unquoted:
             if (byte == Comma) {
                 ++at;
-                if (endField()) {
-                    step.unitEnded = true;
-                    return finishStep();
-                }
+                if (endFieldEndsUnit()) return finishStep();
             } else if (byte == CarriageReturn) {
                 ++at;
                 state_ = State::AfterLineEndCr;
